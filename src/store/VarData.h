@@ -1,0 +1,103 @@
+#pragma once
+
+#include "base/Date.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CVarBase;
+
+// The serializer: moves a record's fields, in one fixed order, into a flat 60000-byte
+// buffer (storing) or out of it (loading). A fixed-size field that would end past the
+// buffer is skipped in both directions; a string that would not fit is cut.
+class CVarBuffer
+{
+public:
+    static constexpr size_t Capacity = 60000;
+
+    explicit CVarBuffer(bool storing);
+    bool isValid() const { return m_start != nullptr; }
+    bool isStoring() const { return m_storing; }
+
+    // The serialized bytes (storing) or the bytes to load from (loading).
+    const uint8_t* data() const { return m_start.get(); }
+    uint8_t* data() { return m_start.get(); }
+    size_t length() const { return m_length; }
+    // Loading: copies bytes into the buffer (at most Capacity) and rewinds.
+    void setLoadData(const uint8_t* bytes, size_t count);
+
+    void integer(int32_t& value);
+    void integer(uint32_t& value);
+    void string(std::string& value);
+    void scrambledString(std::string& value);
+    void stringList(std::vector<std::string>& values);
+    void integerList(std::vector<int32_t>& values);
+    // A flag set of k flags packed into (k + 7) / 8 bytes; each entry is non-zero = set,
+    // read back as 0 or 1.
+    void flags(std::initializer_list<int*> members);
+    void date(Date& value);
+    void time(Time& value);
+
+private:
+    std::unique_ptr<uint8_t[]> m_start;
+    size_t m_position = 0;
+    size_t m_length = 0;
+    bool m_storing;
+};
+
+// The record base class. Every stored class derives from it, sets its type code in its
+// constructor (then calls Init), and implements Init, Serialize and GetBase.
+class CVarData
+{
+public:
+    explicit CVarData(int typeCode);
+    virtual ~CVarData();
+    CVarData(const CVarData& other);
+    CVarData& operator=(const CVarData& other);
+
+    virtual void Init() = 0;
+    virtual void Serialize(CVarBuffer& buffer) = 0;
+    virtual CVarBase* GetBase() const;
+
+    bool Add(CVarBase* store = nullptr);
+    bool Read(uint32_t id, CVarBase* store = nullptr);
+    bool ReadAt(uint32_t block, CVarBase* store = nullptr);
+    // Rewrites the stored record; with used == 0 it deletes it.
+    bool Write(CVarBase* store = nullptr);
+    // The next record of this class in block order; false at the end.
+    bool Next();
+    void StopIteration();
+    // Copies all class fields (not id, blocks or used) into another object of the class.
+    void CopyTo(CVarData& other);
+
+    // Memory copies: [id: 4][length: 4][serialized bytes].
+    using Array = std::vector<std::vector<uint8_t>>;
+    int StoreInArray(Array& list);
+    static bool LoadFromArray(const Array& list, int index, CVarData& object);
+    static bool FindInArray(const Array& list, uint32_t id, CVarData& object);
+
+    int typeCode() const { return m_typeCode; }
+    uint32_t id() const { return m_id; }
+    uint32_t firstBlock() const { return m_firstBlock; }
+    uint32_t blockCount() const { return m_blockCount; }
+
+    uint32_t m_id = 0;
+    int m_used = 0;
+
+protected:
+    int m_typeCode;
+    uint32_t m_firstBlock = 0;
+    uint32_t m_blockCount = 0;
+
+private:
+    friend class CVarBase;
+    // Iteration window state (see Next).
+    std::unique_ptr<uint8_t[]> m_window;
+    uint32_t m_iterBlockCount = 0;
+    uint32_t m_windowFirst = 0;
+    uint32_t m_windowCount = 0;
+    uint32_t m_iterPosition = 0;
+};
