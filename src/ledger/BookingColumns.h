@@ -37,7 +37,4 @@ public:
     // Betrag is right-aligned, the others left-aligned.
     static bool rightAligned(BookingColumn column);
 
-    // "1,0,1" list helpers.
-    static std::string joinList(const int* values, int count);
-    static int splitList(const std::string& text, int* values, int count);
 };
