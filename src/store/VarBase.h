@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,6 +16,10 @@ class CVarData;
 class CVarBase
 {
 public:
+    static constexpr uint32_t BlockSize = 256;
+    static constexpr uint32_t PayloadSize = 248;
+    static constexpr uint32_t WindowBlocks = 1024;
+
     explicit CVarBase(std::string fileName = "daten.vdt");
     virtual ~CVarBase();
     CVarBase(const CVarBase&) = delete;
@@ -32,10 +37,47 @@ public:
     // The id the next added record receives (reads the header; 0 when it can't).
     uint32_t PeekNextId();
 
+    // Test seam: after this many more page-sized pieces of block writes, the process
+    // kills itself (SIGKILL), leaving the file as a crash at that moment would. The
+    // kernel writes a regular file page by page and a fatal signal can only stop a
+    // write between pages, so the seam cuts writes at 4096-byte file offsets. A
+    // negative value switches it off.
+    static void setCrashAfterWritePieces(long pieces);
+
 private:
     friend class CVarData;
     struct Impl;
     Impl* m_impl;
+
+    enum class LockResult
+    {
+        Ok,
+        Timeout,
+        Error
+    };
+    LockResult lockRange(uint64_t offset, uint64_t length, bool exclusive);
+    void unlockRange(uint64_t offset, uint64_t length);
+    bool readAt(uint64_t offset, uint8_t* buffer, size_t length, size_t& got);
+    bool writeAt(uint64_t offset, const uint8_t* buffer, size_t length);
+    void showFileError(int error);
+
+    // The header lock stays held from ReadHeader to WriteHeader.
+    bool ReadHeader(uint8_t header[256]);
+    bool WriteHeader(const uint8_t header[256], bool write);
+    bool ReadBlocks(uint32_t count, uint32_t first, uint8_t* buffer);
+    bool WriteBlocks(uint32_t count, uint32_t first, const uint8_t* buffer);
+    // Writes bytes inside one block range (locked as whole blocks).
+    bool WriteBytesInBlocks(uint32_t first, uint32_t count, uint32_t offsetInRange, const uint8_t* bytes,
+                            size_t length);
+    bool LoadIndex();
+    uint32_t FindFreeRun(uint32_t n);
+    void SetIndex(uint32_t first, uint32_t count, uint32_t id);
+    bool indexLoaded() const;
+    void markIndexStale();
+    // Blocks whose index entry is this id, in block order (empty when the index isn't loaded).
+    std::vector<uint32_t> blocksOfId(uint32_t id) const;
+    bool& typeMismatch();
+    uint32_t maxIdSeen() const;
 };
 
 // The book's shared store; its file name is set at start-up to daten/kelvor4.vdt below

@@ -19,11 +19,11 @@ public:
     static constexpr size_t Capacity = 60000;
 
     explicit CVarBuffer(bool storing);
-    bool isValid() const { return m_start != nullptr; }
+    bool isValid() const { return m_storing ? m_start != nullptr : m_source != nullptr; }
     bool isStoring() const { return m_storing; }
 
     // The serialized bytes (storing) or the bytes to load from (loading).
-    const uint8_t* data() const { return m_start.get(); }
+    const uint8_t* data() const { return m_storing ? m_start.get() : m_source; }
     uint8_t* data() { return m_start.get(); }
     size_t length() const { return m_length; }
     // Loading: copies bytes into the buffer (at most Capacity) and rewinds.
@@ -42,7 +42,23 @@ public:
     void time(Time& value);
 
 private:
+    friend class CVarData;
+    // Loading straight from bytes held elsewhere (an iteration window); bytes past count
+    // read as zero, as if they were in a zero-filled buffer.
+    CVarBuffer(const uint8_t* bytes, size_t count);
+    // Whether a fixed-size field of this many bytes still fits; a field that doesn't is
+    // skipped in both directions.
+    bool fits(size_t size) const { return m_position + size <= Capacity; }
+    void putBytes(const uint8_t* bytes, size_t size);
+    void getBytes(uint8_t* bytes, size_t size);
+    uint32_t getLe32();
+    void putLe32(uint32_t value);
+    void storeString(const char* text, size_t length);
+    void loadString(std::string& value);
+
     std::unique_ptr<uint8_t[]> m_start;
+    const uint8_t* m_source = nullptr; // loading: the bytes to read
+    size_t m_sourceLength = 0;         // loading: bytes available in m_source
     size_t m_position = 0;
     size_t m_length = 0;
     bool m_storing;
@@ -94,10 +110,26 @@ protected:
 
 private:
     friend class CVarBase;
+    enum class RunState
+    {
+        Record,  // a complete record of this class
+        Skip,    // no record of this class starts here
+        Failed   // a file error
+    };
+    bool addKeepingId(CVarBase& base, const CVarBuffer& buffer);
+    RunState readRun(CVarBase& base, uint32_t block, uint32_t expectedId);
+    bool resolveMoveMark(CVarBase& base, uint32_t block, uint32_t id, bool lockHeld);
+    bool locate(CVarBase& base);
+    void loadFromPayloads(const uint8_t* blocks, uint32_t n);
+    void endIteration();
+    bool ensureWindow(uint32_t first, uint32_t count);
+
     // Iteration window state (see Next).
     std::unique_ptr<uint8_t[]> m_window;
     uint32_t m_iterBlockCount = 0;
     uint32_t m_windowFirst = 0;
     uint32_t m_windowCount = 0;
     uint32_t m_iterPosition = 0;
+    CVarBase* m_iterBase = nullptr;
+    std::vector<uint8_t> m_scratch; // payloads of a multi-block record, joined
 };

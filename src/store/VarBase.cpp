@@ -1,0 +1,484 @@
+// The record file engine: file access, locking, header and index.
+//
+// Layout: 256-byte blocks; block 0 holds the value 1 at byte 0 and the next id at bytes
+// 4..7; every other block is free (256 zero bytes) or one block of a record:
+// [used][sequence][count][type code][id: 4 bytes LE][248 payload bytes].
+//
+// Crash safety. A process may die at any moment, and the kernel only ever stops a
+// write between pages, so a write that stays inside one 4096-byte page lands whole and
+// a longer one lands as a prefix. The record operations (VarData.cpp) rely on that:
+// - a run counts as a record only when every one of its blocks carries a consistent
+//   header, so a run cut short by a crash is never taken for a record;
+// - the header (next id) is written before the record's blocks, so an id is never
+//   handed out twice;
+// - a record that moves is first marked in its old block 0 (used byte 2), then written
+//   to its new run, then its old run is zeroed. A run still marked 2 after a crash is
+//   dropped when a complete copy with the same id exists, else it is taken back;
+// - adding, moving and rewriting hold the header lock for the whole operation, so two
+//   processes never pick the same free run or append at the same place.
+
+#include "store/VarBase.h"
+
+#include "base/FileError.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <new>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr auto LockRetryInterval = std::chrono::milliseconds(500);
+constexpr auto LockTimeout = std::chrono::milliseconds(5000);
+constexpr uint64_t PageSize = 4096;
+
+std::atomic<long> g_crashAfterPieces{-1};
+
+uint32_t readLe32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+void writeLe32(uint8_t* p, uint32_t v)
+{
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+    p[2] = uint8_t(v >> 16);
+    p[3] = uint8_t(v >> 24);
+}
+
+} // namespace
+
+struct CVarBase::Impl
+{
+    std::string fileName;
+    std::vector<uint32_t> index;
+    bool indexLoaded = false;
+    bool typeMismatch = false;
+    int openCount = 0;
+    int fd = -1;
+    // Highest id seen in the index: guards against a damaged header handing out ids again.
+    uint32_t maxId = 0;
+    // Every block in [1, freeHint) is in use, so a search for a free run may start here.
+    uint32_t freeHint = 1;
+};
+
+CVarBase::CVarBase(std::string fileName) : m_impl(new Impl)
+{
+    m_impl->fileName = std::move(fileName);
+}
+
+CVarBase::~CVarBase()
+{
+    if (m_impl->fd >= 0)
+        ::close(m_impl->fd);
+    delete m_impl;
+}
+
+void CVarBase::setCrashAfterWritePieces(long pieces) { g_crashAfterPieces.store(pieces); }
+
+void CVarBase::SetFileName(const std::string& fileName)
+{
+    if (IsOpen()) {
+        m_impl->openCount = 1;
+        Close();
+    }
+    m_impl->fileName = fileName;
+    m_impl->index.clear();
+    m_impl->indexLoaded = false;
+    m_impl->maxId = 0;
+    m_impl->freeHint = 1;
+}
+
+std::string CVarBase::GetFileName() const { return m_impl->fileName; }
+
+bool CVarBase::IsOpen() const { return m_impl->openCount > 0; }
+
+bool CVarBase::Open()
+{
+    if (m_impl->openCount > 0) {
+        ++m_impl->openCount;
+        return true;
+    }
+    const std::string name = GetFileName();
+    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        showFileError(errno);
+        return false;
+    }
+    m_impl->fd = fd;
+    m_impl->openCount = 1;
+    return true;
+}
+
+void CVarBase::Close()
+{
+    if (m_impl->openCount <= 0)
+        return;
+    if (--m_impl->openCount == 0) {
+        ::close(m_impl->fd);
+        m_impl->fd = -1;
+    }
+}
+
+uint32_t CVarBase::GetBlockCount()
+{
+    struct stat st;
+    if (m_impl->openCount > 0) {
+        if (::fstat(m_impl->fd, &st) != 0)
+            return 0;
+    } else if (::stat(GetFileName().c_str(), &st) != 0) {
+        return 0;
+    }
+    const uint64_t blocks = (uint64_t(st.st_size) + BlockSize - 1) / BlockSize;
+    return blocks > UINT32_MAX ? UINT32_MAX : uint32_t(blocks);
+}
+
+bool CVarBase::DeleteFile()
+{
+    if (IsOpen()) {
+        m_impl->openCount = 1;
+        Close();
+    }
+    m_impl->index.clear();
+    m_impl->indexLoaded = false;
+    m_impl->maxId = 0;
+    m_impl->freeHint = 1;
+    const std::string name = GetFileName();
+    if (::unlink(name.c_str()) == 0 || errno == ENOENT)
+        return true;
+    struct stat st;
+    return ::stat(name.c_str(), &st) != 0 && errno == ENOENT;
+}
+
+uint32_t CVarBase::PeekNextId()
+{
+    struct stat st;
+    if (!IsOpen() && ::stat(GetFileName().c_str(), &st) != 0)
+        return errno == ENOENT ? 1 : 0;
+    if (!Open())
+        return 0;
+    uint32_t next = 0;
+    if (lockRange(0, BlockSize, false) == LockResult::Ok) {
+        uint8_t header[BlockSize] = {};
+        size_t got = 0;
+        if (readAt(0, header, BlockSize, got))
+            next = got == 0 ? 1 : readLe32(header + 4);
+        unlockRange(0, BlockSize);
+    }
+    Close();
+    return next;
+}
+
+void CVarBase::showFileError(int error) { ShowFileError(error, GetFileName()); }
+
+CVarBase::LockResult CVarBase::lockRange(uint64_t offset, uint64_t length, bool exclusive)
+{
+    struct flock fl = {};
+    fl.l_type = exclusive ? F_WRLCK : F_RDLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = off_t(offset);
+    fl.l_len = off_t(length);
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        if (::fcntl(m_impl->fd, F_OFD_SETLK, &fl) == 0)
+            return LockResult::Ok;
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EACCES)
+            return LockResult::Error;
+        if (std::chrono::steady_clock::now() - start >= LockTimeout)
+            return LockResult::Timeout;
+        std::this_thread::sleep_for(LockRetryInterval);
+    }
+}
+
+void CVarBase::unlockRange(uint64_t offset, uint64_t length)
+{
+    struct flock fl = {};
+    fl.l_type = F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = off_t(offset);
+    fl.l_len = off_t(length);
+    ::fcntl(m_impl->fd, F_OFD_SETLK, &fl);
+}
+
+bool CVarBase::readAt(uint64_t offset, uint8_t* buffer, size_t length, size_t& got)
+{
+    got = 0;
+    while (got < length) {
+        const ssize_t r = ::pread(m_impl->fd, buffer + got, length - got, off_t(offset + got));
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (r == 0)
+            break;
+        got += size_t(r);
+    }
+    return true;
+}
+
+bool CVarBase::writeAt(uint64_t offset, const uint8_t* buffer, size_t length)
+{
+    size_t done = 0;
+    const bool crashSeam = g_crashAfterPieces.load(std::memory_order_relaxed) >= 0;
+    while (done < length) {
+        size_t piece = length - done;
+        if (crashSeam) {
+            const uint64_t at = offset + done;
+            piece = std::min<uint64_t>(piece, PageSize - at % PageSize);
+            if (g_crashAfterPieces.fetch_sub(1) == 0)
+                ::kill(::getpid(), SIGKILL);
+        }
+        const ssize_t r = ::pwrite(m_impl->fd, buffer + done, piece, off_t(offset + done));
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (r == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        done += size_t(r);
+    }
+    return true;
+}
+
+bool CVarBase::ReadHeader(uint8_t header[256])
+{
+    std::memset(header, 0, BlockSize);
+    if (!Open())
+        return false;
+    if (lockRange(0, BlockSize, true) != LockResult::Ok) {
+        Close();
+        return false;
+    }
+    bool ok;
+    int error = 0;
+    if (GetBlockCount() == 0) {
+        header[0] = 1;
+        writeLe32(header + 4, 1);
+        ok = writeAt(0, header, BlockSize);
+    } else {
+        size_t got = 0;
+        ok = readAt(0, header, BlockSize, got);
+    }
+    if (!ok) {
+        error = errno;
+        unlockRange(0, BlockSize);
+        showFileError(error);
+    }
+    // The open count taken here is given back by WriteHeader (or at once on failure).
+    if (!ok)
+        Close();
+    return ok;
+}
+
+bool CVarBase::WriteHeader(const uint8_t header[256], bool write)
+{
+    bool ok = true;
+    if (write && !writeAt(0, header, BlockSize)) {
+        showFileError(errno);
+        ok = false;
+    }
+    unlockRange(0, BlockSize);
+    Close();
+    return ok;
+}
+
+bool CVarBase::ReadBlocks(uint32_t count, uint32_t first, uint8_t* buffer)
+{
+    if (!Open())
+        return false;
+    const uint32_t total = GetBlockCount();
+    if (first >= total) {
+        std::memset(buffer, 0, size_t(count) * BlockSize);
+        Close();
+        return false;
+    }
+    const uint32_t m = std::min(count, total - first);
+    const uint64_t offset = uint64_t(first) * BlockSize;
+    const size_t length = size_t(m) * BlockSize;
+    // Block 0 is guarded by the header lock alone: a lock call of our own over it would
+    // replace a header lock this process holds (locks of one open file merge).
+    const uint64_t lockOffset = first == 0 ? BlockSize : offset;
+    const uint64_t lockLength = offset + length - lockOffset;
+    if (lockLength > 0 && lockRange(lockOffset, lockLength, false) != LockResult::Ok) {
+        Close();
+        return false;
+    }
+    size_t got = 0;
+    const bool ok = readAt(offset, buffer, length, got);
+    const int error = errno;
+    if (lockLength > 0)
+        unlockRange(lockOffset, lockLength);
+    Close();
+    // Only the part the file didn't deliver needs clearing (a short last block, or
+    // blocks past the end).
+    const size_t wanted = size_t(count) * BlockSize;
+    if (got < wanted)
+        std::memset(buffer + got, 0, wanted - got);
+    if (!ok)
+        showFileError(error);
+    return ok;
+}
+
+bool CVarBase::WriteBlocks(uint32_t count, uint32_t first, const uint8_t* buffer)
+{
+    return WriteBytesInBlocks(first, count, 0, buffer, size_t(count) * BlockSize);
+}
+
+bool CVarBase::WriteBytesInBlocks(uint32_t first, uint32_t count, uint32_t offsetInRange, const uint8_t* bytes,
+                                  size_t length)
+{
+    if (!Open())
+        return false;
+    const uint64_t offset = uint64_t(first) * BlockSize;
+    const uint64_t rangeLength = uint64_t(count) * BlockSize;
+    if (lockRange(offset, rangeLength, true) != LockResult::Ok) {
+        Close();
+        return false;
+    }
+    const bool ok = writeAt(offset + offsetInRange, bytes, length);
+    const int error = errno;
+    unlockRange(offset, rangeLength);
+    Close();
+    if (!ok)
+        showFileError(error);
+    return ok;
+}
+
+bool CVarBase::LoadIndex()
+{
+    Impl& d = *m_impl;
+    d.index.clear();
+    d.indexLoaded = false;
+    d.maxId = 0;
+    d.freeHint = 1;
+    std::unique_ptr<uint8_t[]> window(new (std::nothrow) uint8_t[size_t(WindowBlocks) * BlockSize]);
+    if (!window)
+        return false;
+    if (!Open())
+        return false;
+    const uint32_t total = GetBlockCount();
+    d.index.assign(total, 0);
+    bool complete = total > 0;
+    for (uint32_t first = 0; first < total && complete; first += WindowBlocks) {
+        const uint32_t count = std::min(WindowBlocks, total - first);
+        if (!ReadBlocks(count, first, window.get())) {
+            complete = false;
+            break;
+        }
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint8_t* block = window.get() + size_t(i) * BlockSize;
+            const uint32_t id = block[0] != 0 ? readLe32(block + 4) : 0;
+            d.index[first + i] = id;
+            if (first + i > 0 && id > d.maxId)
+                d.maxId = id;
+        }
+    }
+    if (!d.index.empty())
+        d.index[0] = 0;
+    Close();
+    d.indexLoaded = complete;
+    return complete;
+}
+
+uint32_t CVarBase::FindFreeRun(uint32_t n)
+{
+    Impl& d = *m_impl;
+    if (!d.indexLoaded)
+        LoadIndex();
+    const uint32_t total = GetBlockCount();
+    if (!d.indexLoaded || n == 0)
+        return total;
+    const uint32_t limit = std::min<uint64_t>(total, d.index.size());
+    // Blocks below the hint are all in use, so no run can start there; scanning from the
+    // hint finds the same first fit as scanning from block 1.
+    uint32_t i = std::max<uint32_t>(d.freeHint, 1);
+    while (i < limit && d.index[i] != 0)
+        ++i;
+    d.freeHint = i;
+    uint32_t runStart = 0;
+    uint32_t runLength = 0;
+    bool found = false;
+    for (; uint64_t(i) + n < limit; ++i) {
+        if (d.index[i] == 0) {
+            if (runLength == 0)
+                runStart = i;
+            if (++runLength == n) {
+                found = true;
+                break;
+            }
+        } else {
+            runLength = 0;
+        }
+    }
+    if (!found)
+        return total;
+    // Another process may have used the run since the index was read.
+    std::unique_ptr<uint8_t[]> blocks(new (std::nothrow) uint8_t[size_t(n) * BlockSize]);
+    bool free = blocks && ReadBlocks(n, runStart, blocks.get());
+    for (uint32_t k = 0; free && k < n; ++k)
+        free = blocks[size_t(k) * BlockSize] == 0;
+    if (!free) {
+        d.indexLoaded = false;
+        return total;
+    }
+    return runStart;
+}
+
+void CVarBase::SetIndex(uint32_t first, uint32_t count, uint32_t id)
+{
+    Impl& d = *m_impl;
+    const uint64_t end = uint64_t(first) + count;
+    if (end > d.index.size()) {
+        const uint64_t grown = (end + WindowBlocks - 1) / WindowBlocks * WindowBlocks;
+        d.index.resize(size_t(grown), 0);
+    }
+    for (uint64_t i = first; i < end; ++i)
+        d.index[size_t(i)] = id;
+    if (id == 0 && first >= 1 && first < d.freeHint)
+        d.freeHint = first;
+    if (id > d.maxId)
+        d.maxId = id;
+}
+
+bool CVarBase::indexLoaded() const { return m_impl->indexLoaded; }
+
+void CVarBase::markIndexStale() { m_impl->indexLoaded = false; }
+
+std::vector<uint32_t> CVarBase::blocksOfId(uint32_t id) const
+{
+    std::vector<uint32_t> blocks;
+    const auto& index = m_impl->index;
+    if (!m_impl->indexLoaded || id == 0)
+        return blocks;
+    auto it = index.begin() + std::min<size_t>(1, index.size());
+    while ((it = std::find(it, index.end(), id)) != index.end()) {
+        blocks.push_back(uint32_t(it - index.begin()));
+        ++it;
+    }
+    return blocks;
+}
+
+bool& CVarBase::typeMismatch() { return m_impl->typeMismatch; }
+
+uint32_t CVarBase::maxIdSeen() const { return m_impl->maxId; }
+
+CVarBase& GetGlobalBase()
+{
+    static CVarBase base;
+    return base;
+}
