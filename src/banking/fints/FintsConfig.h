@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// The settings the FinTS client reads; the defaults are the program's own values. The
+// settings store fills this before a fetch; the command-line tool and the tests set what
+// they need.
+struct FintsConfig
+{
+    // Sent in HKVVB. A distributor registered with the German banking industry enters its
+    // product id here.
+    std::string productName = "BrelMor HbciApi";
+    int productVersion = 310;
+
+    // Recognising banks that need special handling: a text the PIN/TAN address contains,
+    // and for the Dresdner Bank a text its institute name contains (lower case).
+    std::string postbankDomain = "postbank.de";
+    std::string hypoVereinsbankDomain = "hypovereinsbank.de";
+    std::string dresdnerInstitute = "dresdner";
+
+    // Files: the protocol log (empty: none) and the bank directory.
+    std::string logPath;
+    std::string directoryPath;
+
+    // Transport. caFile names an extra certificate file to trust (a test's own server);
+    // certificate and host are always verified.
+    std::string caFile;
+    long connectTimeoutSeconds = 30;
+    long transferTimeoutSeconds = 300;
+    long stallSeconds = 60;             // abort when nothing arrives for this long
+    size_t maxReplyBytes = 64u << 20;   // a larger reply is refused
+    // A fetch asks for continuation at most this many times (a bank repeating the same
+    // continuation point would otherwise keep the fetch running for ever).
+    int maxStatementRequests = 1000;
+};

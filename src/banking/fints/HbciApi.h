@@ -1,0 +1,82 @@
+#pragma once
+
+#include "banking/fints/FintsConfig.h"
+#include "banking/fints/HbciKonto.h"
+#include "banking/fints/HbciProtocolLog.h"
+#include "banking/fints/HbciTransport.h"
+#include "banking/fints/HbciVariables.h"
+#include "base/Date.h"
+
+#include <string>
+#include <vector>
+
+// One statement line of a fetch result.
+struct CHbciUmsatz
+{
+    int kind = 0;             // 1 balance line, 2 turnover
+    Date date;                // booking date; unset marks an entry to be skipped
+    int amount = 0;           // turnovers: signed cents; balance lines: the balance
+    int credit = 1;
+    int balance = 0;          // balance lines: the balance; turnovers: the running balance
+    int statementNumber = 0;
+    int transactionCode = 0;
+    std::string counterAccount;
+    std::string counterBankCode;
+    std::string currency;
+    std::string purpose;      // lines joined by "\n"
+    std::string postingText;
+    std::string counterName;
+};
+
+struct CHbciFetchResult
+{
+    int balance = 0; // cents
+    std::vector<CHbciUmsatz> entries;
+};
+
+// The FinTS PIN/TAN dialogs with one bank: dialog initialisation with synchronisation of
+// the customer system id and its retries, the balance and statement requests with
+// continuation points, the dialog end, and the protocol log. Every failure leaves its
+// reason in the account's message list (the bank's result messages or the client's own
+// codes 10001..10005); what a dialog learns from the bank (system id, TAN method,
+// parameter versions, job versions, the balance switch) is stored in the account's
+// entries, which the caller writes back after a successful run.
+//
+// Runs on the banking run's worker thread; an object serves one fetch at a time.
+class CHbciApi
+{
+public:
+    explicit CHbciApi(const FintsConfig& config = FintsConfig());
+
+    const FintsConfig& config() const { return m_config; }
+    CHbciProtocolLog& log() { return m_log; }
+
+    // Dialog initialisation with the retries; true when the bank accepted it. The dialog
+    // stays open on success.
+    bool Synchronize(CHbciKonto& konto, CHbciVariables& vars, CHbciTransport& transport);
+    // Forgets the system id and TAN method, synchronises anew and ends that dialog.
+    bool Resynchronize(CHbciKonto& konto);
+    // Balance and turnovers in full; true on success.
+    bool FetchTurnovers(CHbciKonto& konto, CHbciFetchResult& result);
+    // HKEND; true when it was sent and its reply evaluated, whatever the bank answered.
+    // The connection is closed in every case.
+    bool EndFintsDialog(CHbciTransport& transport, CHbciVariables& vars);
+
+    // The store as a dialog initialisation needs it (reset first).
+    void FillVariables(const CHbciKonto& konto, CHbciVariables& vars) const;
+    // Job versions from the bank's parameter data into the account and the store.
+    static void ChooseJobVersions(CHbciKonto& konto, CHbciVariables& vars);
+
+    // The transport's description of the last failure, for diagnostics.
+    const std::string& lastTransportError() const { return m_transportError; }
+
+private:
+    bool sendDialogInit(CHbciVariables& vars, CHbciTransport& transport);
+    bool exchange(CHbciTransport& transport, const std::string& message, std::string& reply);
+    void addReplyMessages(CHbciKonto& konto, CHbciVariables& vars) const;
+    bool addressContains(const CHbciKonto& konto, const std::string& domain) const;
+
+    FintsConfig m_config;
+    CHbciProtocolLog m_log;
+    std::string m_transportError;
+};

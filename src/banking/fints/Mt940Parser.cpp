@@ -1,0 +1,379 @@
+#include "banking/fints/Mt940Parser.h"
+
+#include <climits>
+#include <cstring>
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+int leadingInt(const char* p, const char* end)
+{
+    long long v = 0;
+    for (; p < end && isDigit(*p); ++p) {
+        v = v * 10 + (*p - '0');
+        if (v > INT_MAX)
+            return INT_MAX;
+    }
+    return static_cast<int>(v);
+}
+
+int clampInt(long long v) { return v > INT_MAX ? INT_MAX : (v < INT_MIN ? INT_MIN : static_cast<int>(v)); }
+
+// Reads fields over the data. A line ends at the separator; in CR LF data a bare LF ends
+// a line as well.
+class FieldReader
+{
+public:
+    explicit FieldReader(const std::string& data) : m_data(data.data()), m_end(data.data() + data.size())
+    {
+        m_atSign = !data.empty() && data[0] == '@';
+    }
+
+    // The next field; false when no further field can be read.
+    bool next(int& number, std::string& value)
+    {
+        while (m_pos < m_end) {
+            const char* lineEnd;
+            const char* after;
+            findLine(m_pos, lineEnd, after);
+            const char* line = m_pos;
+            m_pos = after;
+            if (line == lineEnd || isDashLine(line, lineEnd))
+                continue;
+            if (*line != ':')
+                return false;
+            const char* close = static_cast<const char*>(std::memchr(line + 1, ':', lineEnd - line - 1));
+            if (!close || close == line + 1)
+                return false;
+            number = leadingInt(line + 1, close);
+            value.assign(close + 1, lineEnd);
+            while (m_pos < m_end && !startsField(m_pos) && !isEndLine(m_pos)) {
+                findLine(m_pos, lineEnd, after);
+                value.append(m_pos, lineEnd);
+                m_pos = after;
+            }
+            return true;
+        }
+        return false;
+    }
+
+private:
+    void findLine(const char* from, const char*& lineEnd, const char*& after) const
+    {
+        if (m_atSign) {
+            const char* p = from;
+            while (true) {
+                p = static_cast<const char*>(std::memchr(p, '@', m_end - p));
+                if (!p) {
+                    lineEnd = after = m_end;
+                    return;
+                }
+                if (p + 1 < m_end && p[1] == '@') {
+                    lineEnd = p;
+                    after = p + 2;
+                    return;
+                }
+                ++p;
+            }
+        }
+        const char* p = static_cast<const char*>(std::memchr(from, '\n', m_end - from));
+        if (!p) {
+            lineEnd = after = m_end;
+            return;
+        }
+        lineEnd = (p > from && p[-1] == '\r') ? p - 1 : p;
+        after = p + 1;
+    }
+
+    static bool isDashLine(const char* b, const char* e)
+    {
+        for (; b < e; ++b)
+            if (*b != '-')
+                return false;
+        return true;
+    }
+
+    // ":" two digits and a ":" within the next four characters (:61:, :60F:).
+    bool startsField(const char* p) const
+    {
+        if (m_end - p < 4 || p[0] != ':' || !isDigit(p[1]) || !isDigit(p[2]))
+            return false;
+        return p[3] == ':' || (m_end - p >= 5 && p[4] == ':');
+    }
+
+    // "-" followed by the separator or the end of the data.
+    bool isEndLine(const char* p) const
+    {
+        if (*p != '-')
+            return false;
+        const char* q = p + 1;
+        if (q == m_end)
+            return true;
+        if (m_atSign)
+            return m_end - q >= 2 && q[0] == '@' && q[1] == '@';
+        return *q == '\n' || (*q == '\r' && q + 1 < m_end && q[1] == '\n');
+    }
+
+    const char* m_data;
+    const char* m_end;
+    const char* m_pos = m_data;
+    bool m_atSign = false;
+};
+
+// A two-digit-year date YYMMDD at p (6 digits); false when it is not a date.
+bool readDate(const char* p, Date& date)
+{
+    for (int i = 0; i < 6; ++i)
+        if (!isDigit(p[i]))
+            return false;
+    const int yy = (p[0] - '0') * 10 + (p[1] - '0');
+    const int mm = (p[2] - '0') * 10 + (p[3] - '0');
+    const int dd = (p[4] - '0') * 10 + (p[5] - '0');
+    Date d;
+    if (!d.set(dd, mm, Date::completeTwoDigitYear(yy)))
+        return false;
+    date = d;
+    return true;
+}
+
+std::string withoutLineBreaks(const char* b, const char* e)
+{
+    std::string out;
+    out.reserve(static_cast<size_t>(e - b));
+    for (; b < e; ++b)
+        if (*b != '\r' && *b != '\n')
+            out += *b;
+    return out;
+}
+
+void addLine(std::string& text, const std::string& line, const char* separator)
+{
+    if (!text.empty())
+        text += separator;
+    text += line;
+}
+
+} // namespace
+
+bool CMt940Parser::ParseAmount(const std::string& text, int& cents)
+{
+    long long units = 0;
+    int decimals = 0;
+    int decimalDigits = 0;
+    bool inDecimals = false;
+    for (const char c : text) {
+        if (c == ',') {
+            inDecimals = true;
+            continue;
+        }
+        if (!isDigit(c))
+            continue;
+        if (inDecimals) {
+            if (decimalDigits < 2) {
+                decimals = decimals * 10 + (c - '0');
+                ++decimalDigits;
+            }
+        } else {
+            units = units * 10 + (c - '0');
+            if (units > INT_MAX / 100)
+                return false;
+        }
+    }
+    if (decimalDigits == 1)
+        decimals *= 10;
+    const long long value = units * 100 + decimals;
+    if (value > INT_MAX)
+        return false;
+    cents = static_cast<int>(value);
+    return true;
+}
+
+bool CMt940Parser::ParseBalanceLine(const std::string& value, CMt940Eintrag& entry)
+{
+    if (value.size() < 3)
+        return false;
+    const char* p = value.data();
+    const char* end = p + value.size();
+    const char mark = *p++;
+    const char* digits = p;
+    while (p < end && isDigit(*p))
+        ++p;
+    if (p - digits == 6)
+        readDate(digits, entry.date);
+    const char* currencyEnd = end - p >= 3 ? p + 3 : end;
+    entry.currency.assign(p, currencyEnd);
+    std::string amount;
+    for (const char* q = currencyEnd; q < end; ++q)
+        if (isDigit(*q) || *q == ',')
+            amount += *q;
+    int cents = 0;
+    if (!ParseAmount(amount, cents))
+        return false;
+    entry.balance = (mark == 'D' || mark == 'd') ? -cents : cents;
+    return true;
+}
+
+bool CMt940Parser::ParseTurnoverLine(const std::string& value, CMt940Eintrag& entry)
+{
+    if (value.size() < 10)
+        return false;
+    const char* p = value.data();
+    const char* end = p + value.size();
+    Date valueDate;
+    readDate(p, valueDate);
+    Date date = valueDate;
+    const char* rest = p + 6;
+    bool entryDigits = true;
+    for (int i = 6; i < 10; ++i)
+        entryDigits = entryDigits && isDigit(p[i]);
+    const int entryNumber = entryDigits ? leadingInt(p + 6, p + 10) : 0;
+    if (entryNumber > 0) {
+        const int mm = entryNumber / 100;
+        const int dd = entryNumber % 100;
+        int year = valueDate.isSet() ? valueDate.year : 0;
+        if (valueDate.month == 1 && mm == 12)
+            --year;
+        else if (valueDate.month == 12 && mm == 1)
+            ++year;
+        Date d;
+        if (valueDate.isSet() && d.set(dd, mm, year))
+            date = d;
+        rest = p + 10;
+    }
+    bool debit;
+    if (rest + 1 < end && ((rest[0] == 'R' && rest[1] == 'C') || (rest[0] == 'r' && rest[1] == 'c')))
+        debit = true;
+    else if (rest < end && (rest[0] == 'R' || rest[0] == 'r'))
+        debit = false;
+    else
+        debit = rest < end && (rest[0] == 'D' || rest[0] == 'd');
+    while (rest < end && !isDigit(*rest) && *rest != ',')
+        ++rest;
+    const char* n = static_cast<const char*>(std::memchr(rest, 'N', static_cast<size_t>(end - rest)));
+    if (!n)
+        return false;
+    int cents = 0;
+    if (!ParseAmount(std::string(rest, n), cents))
+        return false;
+    entry.date = date;
+    entry.credit = debit ? 0 : 1;
+    entry.amount = debit ? -cents : cents;
+    return true;
+}
+
+void CMt940Parser::ParsePurpose(const std::string& value, CMt940Eintrag& entry)
+{
+    if (value.size() < 3)
+        return;
+    const char* p = value.data();
+    const char* end = p + value.size();
+    entry.transactionCode = leadingInt(p, p + 3);
+    p += 3;
+    if (p == end || *p != '?') {
+        entry.purpose.clear();
+        for (; p < end; ++p)
+            if (*p != '\r')
+                entry.purpose += *p;
+        return;
+    }
+    std::string name2;
+    std::string name3;
+    while (p < end) {
+        // p is at a "?"
+        const char* content = p + 3;
+        const char* next = content <= end ? static_cast<const char*>(std::memchr(content, '?', end - content)) : nullptr;
+        if (!next)
+            next = end;
+        if (end - p >= 3 && isDigit(p[1]) && isDigit(p[2])) {
+            const int field = (p[1] - '0') * 10 + (p[2] - '0');
+            const std::string text = withoutLineBreaks(content, next);
+            if (field == 0)
+                entry.postingText = text;
+            else if ((field >= 20 && field <= 29) || (field >= 60 && field <= 63))
+                addLine(entry.purpose, text, "\n");
+            else if (field == 30)
+                entry.counterBankCode = text;
+            else if (field == 31)
+                entry.counterAccount = text;
+            else if (field == 32)
+                name2 = text;
+            else if (field == 33)
+                name3 = text;
+        } else {
+            // Not a subfield: its text runs to the next "?".
+            next = static_cast<const char*>(std::memchr(p + 1, '?', end - p - 1));
+            if (!next)
+                next = end;
+        }
+        p = next;
+    }
+    entry.counterName = name2;
+    if (!name3.empty())
+        addLine(entry.counterName, name3, " ");
+}
+
+size_t CMt940Parser::Parse(const std::string& data)
+{
+    m_entries.clear();
+    FieldReader reader(data);
+    std::string ownBankCode;
+    std::string ownAccount;
+    int statementNumber = 0;
+    long long running = 0;
+    CMt940Eintrag current;
+    int number = 0;
+    std::string value;
+    while (reader.next(number, value)) {
+        switch (number) {
+        case 25: {
+            const size_t slash = value.find('/');
+            if (slash != std::string::npos && slash > 0 && slash + 1 < value.size()) {
+                ownBankCode = value.substr(0, slash);
+                const size_t start = value.find_first_not_of('0', slash + 1);
+                ownAccount = start == std::string::npos ? std::string() : value.substr(start);
+            } else {
+                ownBankCode.clear();
+                ownAccount = value;
+            }
+            break;
+        }
+        case 28:
+            statementNumber = leadingInt(value.data(), value.data() + value.size());
+            break;
+        case 60:
+        case 62: {
+            CMt940Eintrag entry;
+            if (ParseBalanceLine(value, entry)) {
+                entry.kind = CMt940Eintrag::Balance;
+                entry.ownBankCode = ownBankCode;
+                entry.ownAccount = ownAccount;
+                entry.statementNumber = statementNumber;
+                running = entry.balance;
+                m_entries.push_back(std::move(entry));
+                current = CMt940Eintrag();
+            }
+            break;
+        }
+        case 61:
+            current = CMt940Eintrag();
+            if (!ParseTurnoverLine(value, current))
+                current = CMt940Eintrag();
+            break;
+        case 86:
+            ParsePurpose(value, current);
+            current.kind = CMt940Eintrag::Turnover;
+            current.ownBankCode = ownBankCode;
+            current.ownAccount = ownAccount;
+            current.statementNumber = statementNumber;
+            running += current.amount;
+            current.balance = clampInt(running);
+            m_entries.push_back(std::move(current));
+            current = CMt940Eintrag();
+            break;
+        default:
+            break;
+        }
+    }
+    return m_entries.size();
+}

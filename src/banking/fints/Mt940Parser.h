@@ -1,0 +1,56 @@
+#pragma once
+
+#include "base/Date.h"
+
+#include <string>
+#include <vector>
+
+// One entry of MT940 statement data: an opening/closing balance or a turnover.
+struct CMt940Eintrag
+{
+    enum Kind
+    {
+        Empty = 0,
+        Balance = 1,
+        Turnover = 2,
+    };
+
+    int kind = Empty;
+    int credit = 1;             // turnovers: 1 for C and RD, 0 for D and RC
+    Date date;                  // balance date, or the entry date (value date when none is given)
+    int amount = 0;             // turnovers: signed cents
+    int balance = 0;            // balance lines: the balance; turnovers: the running balance after it
+    int statementNumber = 0;    // the last :28: before the entry
+    int transactionCode = 0;    // first three characters of :86:
+    std::string ownBankCode;    // from :25:
+    std::string ownAccount;     // from :25:, leading zeros removed
+    std::string counterAccount; // ?31
+    std::string counterBankCode; // ?30
+    std::string currency;       // balance lines only
+    std::string purpose;        // ?20..?29 and ?60..?63 joined by "\n", or an unstructured :86:
+    std::string counterName;    // ?32 and ?33 joined by a blank
+    std::string postingText;    // ?00
+};
+
+// Parses S.W.I.F.T. MT940 statement data as FinTS banks deliver it (HIKAZ): fields
+// ":tag:value" on lines separated by CR LF (a bare LF is taken as well, for files written
+// on Unix) or, when the data starts with "@", by "@@"; continuation lines are joined to
+// their field. Malformed lines lose only themselves: a broken turnover line yields no
+// turnover, a broken balance line no balance entry, and parsing never reads past the data.
+class CMt940Parser
+{
+public:
+    // Parses the data (replacing earlier results); answers the number of entries.
+    size_t Parse(const std::string& data);
+    const std::vector<CMt940Eintrag>& entries() const { return m_entries; }
+
+    // The building blocks, public for the tests.
+    static bool ParseBalanceLine(const std::string& value, CMt940Eintrag& entry);
+    static bool ParseTurnoverLine(const std::string& value, CMt940Eintrag& entry);
+    static void ParsePurpose(const std::string& value, CMt940Eintrag& entry);
+    // "123,4" -> 12340; false when the value does not fit 32 bits.
+    static bool ParseAmount(const std::string& text, int& cents);
+
+private:
+    std::vector<CMt940Eintrag> m_entries;
+};
