@@ -1,0 +1,96 @@
+#include "cli/CliCommand.h"
+
+#include <algorithm>
+
+namespace {
+
+// A function-local list, so that commands registering from static objects in other
+// files never see it unconstructed.
+std::vector<const CliCommand*>& registry()
+{
+    static std::vector<const CliCommand*> commands;
+    return commands;
+}
+
+std::string optionName(const std::string& name) { return name.rfind("--", 0) == 0 ? name : "--" + name; }
+
+} // namespace
+
+CliCommand::CliCommand(std::string name_, std::string usage_, std::string summary_, CliHandler handler_)
+    : name(std::move(name_)), usage(std::move(usage_)), summary(std::move(summary_)), handler(std::move(handler_))
+{
+    auto& commands = registry();
+    const auto at = std::lower_bound(commands.begin(), commands.end(), this,
+                                     [](const CliCommand* a, const CliCommand* b) { return a->name < b->name; });
+    commands.insert(at, this);
+}
+
+const std::vector<const CliCommand*>& CliCommand::all() { return registry(); }
+
+const CliCommand* CliCommand::find(const std::string& name)
+{
+    for (const CliCommand* command : registry()) {
+        if (command->name == name)
+            return command;
+    }
+    return nullptr;
+}
+
+bool CliArgs::option(const std::string& name, std::string& value)
+{
+    const std::string wanted = optionName(name);
+    const std::string withValue = wanted + "=";
+    for (size_t i = 0; i < m_args.size(); ++i) {
+        if (m_taken[i])
+            continue;
+        if (m_args[i].rfind(withValue, 0) == 0) {
+            m_taken[i] = true;
+            value = m_args[i].substr(withValue.size());
+            return true;
+        }
+        if (m_args[i] != wanted)
+            continue;
+        m_taken[i] = true;
+        if (i + 1 >= m_args.size() || m_taken[i + 1]) {
+            if (m_error.empty())
+                m_error = "option " + wanted + " needs a value";
+            return false;
+        }
+        m_taken[i + 1] = true;
+        value = m_args[i + 1];
+        return true;
+    }
+    return false;
+}
+
+bool CliArgs::flag(const std::string& name)
+{
+    const std::string wanted = optionName(name);
+    for (size_t i = 0; i < m_args.size(); ++i) {
+        if (!m_taken[i] && m_args[i] == wanted) {
+            m_taken[i] = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<std::string> CliArgs::rest() const
+{
+    std::vector<std::string> positional;
+    for (size_t i = 0; i < m_args.size(); ++i) {
+        if (!m_taken[i] && m_args[i].rfind("--", 0) != 0)
+            positional.push_back(m_args[i]);
+    }
+    return positional;
+}
+
+std::vector<std::string> CliArgs::unknownOptions() const
+{
+    std::vector<std::string> unknown;
+    for (size_t i = 0; i < m_args.size(); ++i) {
+        if (!m_taken[i] && m_args[i].rfind("--", 0) == 0)
+            unknown.push_back(m_args[i]);
+    }
+    return unknown;
+}
