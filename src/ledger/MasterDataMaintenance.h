@@ -53,8 +53,6 @@ public:
     // 147/148 and deletes those bookings; then deletes the accounts. Answers whether
     // anything was deleted.
     bool deleteAccounts(const std::vector<uint32_t>& accountIds);
-    // Default name of an account type without name ("Bar", "Bank", "Kreditkarte").
-    static std::string defaultAccountName(int type);
 
     // --- Persons ------------------------------------------------------------------
     // OK of the person dialog: an empty name shows 159.
@@ -67,7 +65,9 @@ public:
     bool saveCurrency(CWaehrung& currency);
     // Asks 142 and deletes the currencies; bookings are not touched.
     bool deleteCurrencies(const std::vector<uint32_t>& currencyIds);
-    // Rate as the dialog shows it ("1,2500") and reads it back (four decimals).
+    // Rate as the dialog shows it ("1,2500" with the decimal separator of the settings)
+    // and reads it back: up to four decimals, "," or "."; a rate must be above 0. False
+    // leaves rate unchanged.
     static std::string rateText(int32_t rate);
     static bool readRate(const std::string& text, int32_t& rate);
 

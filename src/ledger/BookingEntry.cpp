@@ -1,0 +1,384 @@
+#include "ledger/BookingEntry.h"
+
+#include "base/Amount.h"
+#include "base/MessageSink.h"
+#include "base/StringTable.h"
+#include "ledger/LedgerSession.h"
+#include "ledger/StandardBookings.h"
+#include "store/Buchung.h"
+#include "store/Gruppen.h"
+#include "store/Konto.h"
+#include "store/MasterData.h"
+#include "store/Person.h"
+#include "store/Stammdaten.h"
+#include "store/Waehrung.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+namespace {
+
+constexpr int ConvertedId = 143;
+constexpr int EnterId = 170;
+constexpr int CloseId = 171;
+constexpr int NoAmountId = 177;
+constexpr int NoDateId = 179;
+constexpr int NoTargetId = 182;
+constexpr int SameAccountId = 183;
+constexpr int SplitExceededId = 303;
+constexpr int SplitId = 304;
+constexpr int SplitLeftId = 305;
+constexpr int SplitNegativeId = 306;
+constexpr int NoCategoryId = 318;
+
+// The hint dialog's text (dialog template "Hinweis"); translated like every dialog text.
+constexpr const char* NegativeIncomeHint =
+    "<htext><h1><blue>Haben Sie sich vertippt?</blue></h1><br><br>Sie haben einen negativen Betrag angegeben. "
+    "Wenn Sie fortfahren wird diese Buchung als Storno-Einnahme eingetragen.<br><br>Soll die Buchung eingetragen "
+    "werden?";
+constexpr const char* NegativeExpenseHint =
+    "<htext><h1><blue>Haben Sie sich vertippt?</blue></h1><br><br>Sie haben einen negativen Betrag angegeben. "
+    "Wenn Sie fortfahren wird diese Buchung als Storno-Ausgabe eingetragen.<br><br>Soll die Buchung eingetragen "
+    "werden?";
+
+constexpr unsigned InfoStyle = MessageStyle::Ok | MessageStyle::IconInformation;
+
+bool sameTextNoCase(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+bool accountExists(uint32_t id) { return id != 0 && GetMasterData().accounts.find(id).id == id; }
+bool personExists(uint32_t id) { return id != 0 && GetMasterData().persons.find(id).id == id; }
+
+} // namespace
+
+bool BookingEntryHost::editNewAccount(CKonto&) { return false; }
+
+bool BookingEntryHost::editNewPerson(CPerson&) { return false; }
+
+int BookingEntryHost::negativeAmountHint(const std::string&, bool&) { return MessageResult::Ok; }
+
+bool BookingEntryHost::editCurrency(CWaehrung&) { return false; }
+
+BookingEntry::BookingEntry(CBuchung& booking, BookingEntryHost* host) : m_booking(booking), m_host(host)
+{
+    if (!m_host) {
+        m_defaultHost = std::make_unique<BookingEntryHost>();
+        m_host = m_defaultHost.get();
+    }
+    m_typedAmount = m_booking.m_amount;
+
+    MasterData& master = GetMasterData();
+    if (isNew()) {
+        if (!accountExists(m_booking.m_account) && !master.accounts.empty())
+            m_booking.m_account = master.accounts.entries().front().id;
+        if (!personExists(m_booking.m_person) && !master.persons.empty())
+            m_booking.m_person = master.persons.entries().front().id;
+    }
+    if (m_booking.m_note.empty() && m_booking.m_category)
+        prefillNote(m_booking.m_category);
+    if (m_booking.m_bankingItemId)
+        LedgerSession::setSplitRemainder(0);
+}
+
+BookingEntry::~BookingEntry() = default;
+
+bool BookingEntry::isNew() const { return m_booking.m_id == 0; }
+
+std::string BookingEntry::okButtonText() const { return isNew() ? "<b>" + LoadText(EnterId) : Translate("OK"); }
+
+std::string BookingEntry::cancelButtonText() const
+{
+    return isNew() ? LoadText(CloseId) : Translate("Abbrechen");
+}
+
+void BookingEntry::setKind(int kind)
+{
+    if (kind < BookingKind::Income || kind > BookingKind::Transfer)
+        return;
+    m_booking.m_kind = kind;
+    if (isNew() && !m_booking.m_bankingItemId) {
+        const uint32_t last = CStammdaten().GetGruppeId(kind);
+        if (last)
+            setCategory(last);
+    }
+}
+
+uint32_t BookingEntry::kindColor(int kind)
+{
+    switch (kind) {
+    case BookingKind::Income:
+        return 0xE1FFE6;
+    case BookingKind::Expense:
+        return 0xFFE1E1;
+    case BookingKind::Transfer:
+        return 0xFFFFD7;
+    default:
+        return 0xFFFFFF;
+    }
+}
+
+void BookingEntry::prefillNote(uint32_t categoryId)
+{
+    const std::string& note = GetMasterData().categories.find(categoryId).defaultNote;
+    if (note.empty())
+        return;
+    m_booking.m_note = note;
+    m_lastPrefill = note;
+}
+
+void BookingEntry::setCategory(uint32_t categoryId)
+{
+    m_booking.m_category = categoryId;
+    if (m_booking.m_note.empty() || (isNew() && m_booking.m_note == m_lastPrefill))
+        prefillNote(categoryId);
+}
+
+void BookingEntry::setNote(const std::string& note) { m_booking.m_note = note; }
+
+bool BookingEntry::setAmountText(const std::string& text)
+{
+    Amount amount = 0;
+    std::string code;
+    if (!ReadAmountWithCurrency(text, GetAmountFormat().decimalSeparator, amount, code))
+        return false;
+    m_typedAmount = amount;
+    m_booking.m_amount = amount;
+    m_currencyCode = code;
+    return true;
+}
+
+namespace {
+bool isForeignCode(const std::string& code)
+{
+    return !code.empty() && !sameTextNoCase(code, GetAmountFormat().symbol);
+}
+} // namespace
+
+std::string BookingEntry::amountText() const
+{
+    const AmountFormat format = GetAmountFormat();
+    return formatAmountPlain(m_typedAmount, format.decimalSeparator) + " " +
+           (m_currencyCode.empty() ? format.symbol : m_currencyCode);
+}
+
+void BookingEntry::leaveAmountField()
+{
+    if (!isForeignCode(m_currencyCode))
+        return;
+    CurrencyCache& currencies = GetMasterData().currencies;
+    CWaehrung currency;
+    const CurrencyEntry& found = currencies.findCode(m_currencyCode);
+    if (found.id) {
+        currency.Read(found.id);
+    } else {
+        std::string upper = m_currencyCode;
+        for (char& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        currency.m_code = upper;
+        currency.m_rate = CWaehrung::UnitRate;
+        if (!currency.Add())
+            return;
+        currencies.put(currency);
+    }
+    if (m_host->editCurrency(currency) && currency.Write())
+        currencies.put(currency);
+}
+
+int32_t BookingEntry::convertedAmount() const
+{
+    if (!isForeignCode(m_currencyCode))
+        return m_typedAmount;
+    return ConvertAmount(m_typedAmount, GetMasterData().currencies.findCode(m_currencyCode).rate);
+}
+
+std::string BookingEntry::conversionText() const
+{
+    if (!isForeignCode(m_currencyCode))
+        return {};
+    return LoadText(ConvertedId) + ":  <link>" + FormatAmount(convertedAmount()) + "</link>";
+}
+
+void BookingEntry::setAccount(uint32_t accountId) { m_booking.m_account = accountId; }
+
+void BookingEntry::setTarget(uint32_t accountId) { m_booking.m_targetAccount = accountId; }
+
+void BookingEntry::setPerson(uint32_t personId) { m_booking.m_person = personId; }
+
+void BookingEntry::setDate(int day, int month, int year) { m_booking.m_date = Date(day, month, year); }
+
+bool BookingEntry::showPersonChooser() { return GetMasterData().persons.size() >= 2; }
+
+std::vector<BookingEntry::Choice> BookingEntry::categoryChoices() const
+{
+    const CategoryList& categories = GetMasterData().categories;
+    std::vector<Choice> choices;
+    choices.push_back({0, "<n>" + LoadText(NoCategoryId), -1});
+
+    bool hasSubs = false;
+    for (const CategoryEntry& e : categories.entries())
+        hasSubs = hasSubs || e.parent != 0;
+    const CategoryEntry& current = categories.find(m_booking.m_category);
+    const uint32_t currentMain = current.id ? categories.GetMainId(current) : 0;
+
+    for (const CategoryEntry& e : categories.entries()) {
+        const int kind = categories.GetEffectiveKind(e);
+        const bool fits = kind == m_booking.m_kind || kind == CategoryKind::None ||
+                          (currentMain && categories.GetMainId(e) == currentMain);
+        if (!fits)
+            continue;
+        std::string text = e.name;
+        if (hasSubs)
+            text = (e.parent ? "<tab>" : "<b>") + text;
+        choices.push_back({e.id, text, e.symbol});
+    }
+    return choices;
+}
+
+void BookingEntry::applyStandard(uint32_t standardBookingId)
+{
+    const StandardBookingEntry& s = GetMasterData().standardBookings.find(standardBookingId);
+    if (!s.id)
+        return;
+    m_booking.m_account = s.account;
+    m_booking.m_category = s.category;
+    m_booking.m_person = s.person;
+    if (s.amount != 0) {
+        m_booking.m_amount = s.amount;
+        m_typedAmount = s.amount;
+        m_currencyCode.clear();
+    }
+    if (!s.note.empty())
+        m_booking.m_note = s.note;
+    if (m_booking.m_kind == BookingKind::Transfer)
+        m_booking.m_targetAccount = s.targetAccount;
+}
+
+std::string BookingEntry::splitButtonText()
+{
+    const int32_t remainder = LedgerSession::splitRemainder();
+    if (remainder == 0)
+        return LoadText(SplitId);
+    std::string pattern = LoadText(SplitLeftId);
+    const size_t at = pattern.find("%s");
+    if (at != std::string::npos)
+        pattern.replace(at, 2, FormatAmount(remainder));
+    return pattern;
+}
+
+bool BookingEntry::startSplit(int32_t total)
+{
+    if (total < 0) {
+        ShowMessageId(SplitNegativeId, InfoStyle);
+        return false;
+    }
+    LedgerSession::setSplitRemainder(total);
+    if (total < m_booking.m_amount) {
+        m_booking.m_amount = total;
+        m_typedAmount = total;
+        m_currencyCode.clear();
+    }
+    return true;
+}
+
+void BookingEntry::endSplit() { LedgerSession::setSplitRemainder(0); }
+
+bool BookingEntry::ok()
+{
+    m_focus = EntryControl::None;
+    MasterData& master = GetMasterData();
+
+    // 0. A foreign amount is converted first; the checks see the converted amount.
+    if (isForeignCode(m_currencyCode)) {
+        const AmountFormat format = GetAmountFormat();
+        m_booking.m_typedAmount = m_typedAmount;
+        m_booking.m_amount = master.currencies.ConvertAmount(m_typedAmount, m_currencyCode, format.symbol);
+        m_typedAmount = m_booking.m_amount;
+        m_currencyCode.clear();
+    } else {
+        m_booking.m_amount = m_typedAmount;
+    }
+
+    const Date& date = m_booking.m_date;
+    if (!date.isSet() || date < Date(1, 1, 1990) || date > Date(31, 12, 2099)) {
+        ShowMessageId(NoDateId, InfoStyle);
+        m_focus = EntryControl::Date;
+        return false;
+    }
+    if (m_booking.m_amount == 0) {
+        ShowMessageId(NoAmountId, InfoStyle);
+        m_focus = EntryControl::Amount;
+        return false;
+    }
+    const int32_t remainder = LedgerSession::splitRemainder();
+    if (remainder > 0 && m_booking.m_amount > remainder) {
+        const unsigned question = MessageStyle::OkCancel | MessageStyle::IconQuestion | MessageStyle::DefaultButton2;
+        if (ShowMessageId(SplitExceededId, question) != MessageResult::Ok) {
+            m_focus = EntryControl::Amount;
+            return false;
+        }
+    }
+    if (!accountExists(m_booking.m_account)) {
+        CKonto account;
+        if (!m_host->editNewAccount(account) || !account.Add()) {
+            m_focus = EntryControl::Account;
+            return false;
+        }
+        master.accounts.put(account);
+        m_booking.m_account = account.m_id;
+    }
+    if (!personExists(m_booking.m_person)) {
+        CPerson person;
+        if (!m_host->editNewPerson(person) || !person.Add()) {
+            m_focus = EntryControl::Person;
+            return false;
+        }
+        master.persons.put(person);
+        m_booking.m_person = person.m_id;
+    }
+    if (m_booking.m_kind == BookingKind::Transfer) {
+        if (!accountExists(m_booking.m_targetAccount)) {
+            ShowMessageId(NoTargetId, InfoStyle);
+            m_focus = EntryControl::Target;
+            return false;
+        }
+        if (m_booking.m_targetAccount == m_booking.m_account) {
+            ShowMessageId(SameAccountId, InfoStyle);
+            m_focus = EntryControl::Target;
+            return false;
+        }
+    } else {
+        m_booking.m_targetAccount = 0;
+    }
+    if (m_booking.m_amount < 0) {
+        CStammdaten settings;
+        if (settings.GetStornoHinweis()) {
+            const bool expense = m_booking.m_kind == BookingKind::Expense;
+            bool dontShowAgain = false;
+            const int answer =
+                m_host->negativeAmountHint(Translate(expense ? NegativeExpenseHint : NegativeIncomeHint), dontShowAgain);
+            if (dontShowAgain)
+                settings.SetStornoHinweis(false);
+            if (answer != MessageResult::Ok) {
+                m_focus = EntryControl::Amount;
+                return false;
+            }
+        }
+    }
+    if (m_rememberAsStandard && !m_booking.m_bankingItemId)
+        rememberStandard();
+    if (remainder > 0)
+        LedgerSession::setSplitRemainder(std::max<int32_t>(0, remainder - m_booking.m_amount));
+    return true;
+}
+
+void BookingEntry::rememberStandard()
+{
+    const bool transfer = m_booking.m_kind == BookingKind::Transfer;
+    StandardBookings::remember(m_booking.m_kind, m_booking.m_account, transfer ? m_booking.m_targetAccount : 0,
+                               m_booking.m_category, m_booking.m_person, m_booking.m_amount, m_booking.m_note);
+}
