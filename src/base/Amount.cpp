@@ -63,7 +63,9 @@ std::string FormatAmount(Amount amount, const AmountFormat& format, bool withSym
     return FormatAmount(amount, format.decimalSeparator, withSymbol, format.symbol);
 }
 
-std::string FormatAmount(Amount amount, bool withSymbol) { return FormatAmount(amount, GetAmountFormat(), withSymbol); }
+std::string FormatAmount(Amount amount) { return FormatAmount(amount, GetAmountFormat(), false); }
+
+std::string FormatAmountWithSymbol(Amount amount) { return FormatAmount(amount, GetAmountFormat(), true); }
 
 std::string formatAmountPlain(Amount amount, std::string_view decimalSeparator)
 {

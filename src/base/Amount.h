@@ -55,5 +55,7 @@ bool ReadAmountWithCurrency(std::string_view text, std::string_view decimalSepar
 // currency options change them). Thread-safe.
 void SetAmountFormat(const AmountFormat& format);
 AmountFormat GetAmountFormat();
-// FormatAmount with the process-wide settings.
-std::string FormatAmount(Amount amount, bool withSymbol = false);
+// FormatAmount with the process-wide settings. (No bool overload: FormatAmount(a, ",") would
+// silently pick it, a pointer converting to bool before it converts to a string.)
+std::string FormatAmount(Amount amount);
+std::string FormatAmountWithSymbol(Amount amount);
