@@ -1,0 +1,429 @@
+#include "LedgerFixture.h"
+
+#include "ledger/BookingListModel.h"
+#include "ledger/BookingSearch.h"
+
+#include <algorithm>
+
+namespace {
+
+using Col = BookingColumn;
+
+class BookingList : public LedgerBook
+{
+protected:
+    void SetUp() override
+    {
+        LedgerBook::SetUp();
+        giro = addAccount("Giro", 100000);
+        bar = addAccount("Bar", 5000, 7);
+        person = addPerson("Ich");
+        food = addCategory("Lebensmittel", 2);
+        salary = addCategory("Gehalt", 1);
+    }
+
+    std::vector<uint32_t> ids(const BookingListModel& m) const
+    {
+        std::vector<uint32_t> out;
+        for (const BookingRow& r : m.rows())
+            out.push_back(r.id);
+        return out;
+    }
+    // The closing figure a fresh fill gives.
+    int64_t freshClosing()
+    {
+        BookingListModel fresh;
+        fresh.fill();
+        return fresh.statusValue({});
+    }
+
+    uint32_t giro = 0, bar = 0, person = 0, food = 0, salary = 0;
+};
+
+class FixedSearch : public BookingSearch
+{
+public:
+    bool matches(const CBuchung& b) const override { return b.m_note.find("Miete") != std::string::npos; }
+    std::string description() const override { return "'Miete', alle Buchungen der letzten Jahre und mehr dazu"; }
+    Date rangeEnd() const override { return Date(); }
+};
+
+TEST_F(BookingList, FillsPeriodWithOpeningBalanceAndTotals)
+{
+    addBooking(Date(29, 2, 2024), 2, giro, 2000, "before");      // into the opening balance
+    const uint32_t first = addBooking(Date(1, 3, 2024), 1, giro, 250000, "Gehalt", 0, salary, person);
+    const uint32_t last = addBooking(Date(31, 3, 2024), 2, bar, 1550, "Brot\r\nund Butter", 0, food, person);
+    const uint32_t early = addBooking(Date(10, 3, 2024), 2, giro, 5, "");
+    const uint32_t sameDay = addBooking(Date(10, 3, 2024), 2, giro, 50, "-0,50");
+    const uint32_t transfer = addBooking(Date(12, 3, 2024), 3, giro, 5000, "Umbuchung", bar);
+    addBooking(Date(1, 4, 2024), 1, giro, 999, "after");           // ignored
+
+    BookingListModel m;
+    m.fill();
+    EXPECT_EQ(m.headerText(), "<h1>Alle Konten   <link>M\xE4rz 2024</link>");
+    ASSERT_EQ(ids(m), (std::vector<uint32_t>{0, first, early, sameDay, transfer, last}));
+
+    const BookingRow& opening = m.row(0);
+    EXPECT_EQ(opening.kind, BookingRowKind::OpeningBalance);
+    EXPECT_EQ(opening.cell(Col::Betrag), "1.030,00"); // 1000 + 50 - 20
+    EXPECT_EQ(opening.cell(Col::Notiz), "Anfangssaldo");
+    EXPECT_EQ(opening.cell(Col::Datum), "");
+
+    const BookingRow& income = m.row(1);
+    EXPECT_EQ(income.cells, (std::array<std::string, 7>{"01.03.2024", "Einnahmen", "Giro", "Gehalt", "2.500,00",
+                                                       "Ich", "Gehalt"}));
+    EXPECT_EQ(m.row(2).cell(Col::Betrag), "<red>-0,05");
+    EXPECT_EQ(m.row(4).cell(Col::Konto), "Giro/Bar");
+    EXPECT_EQ(m.row(4).cell(Col::Typ), "Umbuchung");
+    EXPECT_EQ(m.row(4).cell(Col::Betrag), "<gray>50,00");
+    EXPECT_EQ(m.row(5).cells, (std::array<std::string, 7>{"31.03.2024", "Ausgaben", "Bar", "Lebensmittel",
+                                                         "<red>-15,50", "Ich", "Brotund Butter"}));
+
+    // The transfer moves nothing in the all-accounts view.
+    EXPECT_EQ(m.incomeTotal(), 250000);
+    EXPECT_EQ(m.expenseTotal(), 1550 + 5 + 50);
+    EXPECT_EQ(m.statusLabel({}), "Monatsende:");
+    EXPECT_EQ(m.statusValue({}), 103000 + 250000 - 1550 - 5 - 50);
+    EXPECT_EQ(m.statusValueText({}), "3.513,95");
+    EXPECT_EQ(m.statusLabel({1, 4, 5}), "3 Buchungen:");
+    EXPECT_EQ(m.statusValue({1, 4, 5}), 250000 - 1550); // the gray transfer is skipped
+    EXPECT_EQ(m.statusLabel({1}), "Monatsende:");
+}
+
+TEST_F(BookingList, TransferSeenFromEitherAccount)
+{
+    const uint32_t t = addBooking(Date(5, 3, 2024), 3, giro, 5000, "Sparen", bar);
+    addBooking(Date(6, 3, 2024), 3, bar, -700, "Storno", giro);
+    BookingListModel m;
+
+    m.setAccount(giro);
+    m.fill();
+    EXPECT_EQ(m.headerText(), "<h1>Giro   <link>M\xE4rz 2024</link>");
+    ASSERT_EQ(m.rowCount(), 3);
+    EXPECT_EQ(m.row(m.rowOf(t)).cell(Col::Betrag), "<red>-50,00");
+    EXPECT_EQ(m.expenseTotal(), 5000 + 700); // the negative transfer in counts as an expense
+    EXPECT_EQ(m.incomeTotal(), 0);
+    EXPECT_EQ(m.statusValue({}), 100000 - 5000 - 700);
+
+    m.setAccount(bar);
+    m.fill();
+    EXPECT_EQ(m.row(m.rowOf(t)).cell(Col::Betrag), "50,00");
+    EXPECT_EQ(m.incomeTotal(), 5000 + 700);
+    EXPECT_EQ(m.expenseTotal(), 0);
+    EXPECT_EQ(m.statusValue({}), 5000 + 5000 + 700);
+    EXPECT_EQ(LedgerSession::currentAccount(), bar); // shared with the other views
+}
+
+TEST_F(BookingList, PlannedStandingOrderRows)
+{
+    const uint32_t order = addStandingOrder(Date(20, 2, 2024), 0, 2, giro, 1000, "Zeitung");
+    BookingListModel m;
+    m.fill();
+    // 20.02. and 27.02. go into the opening balance, four dates fall in March.
+    std::vector<Date> dates;
+    for (const BookingRow& r : m.rows()) {
+        if (r.kind == BookingRowKind::Planned) {
+            EXPECT_EQ(r.id, order);
+            EXPECT_EQ(r.cell(Col::Typ), "Dauerauftrag");
+            dates.push_back(r.date);
+        }
+    }
+    EXPECT_EQ(dates, (std::vector<Date>{Date(5, 3, 2024), Date(12, 3, 2024), Date(19, 3, 2024), Date(26, 3, 2024)}));
+    EXPECT_EQ(m.openingBalance(), 105000 - 2000);
+    EXPECT_EQ(m.expenseTotal(), 4000);
+
+    CStammdaten().SetDauerVorab(false);
+    m.fill();
+    EXPECT_EQ(m.rowCount(), 1);
+    EXPECT_EQ(m.openingBalance(), 105000);
+    EXPECT_EQ(m.expenseTotal(), 0);
+}
+
+TEST_F(BookingList, SortsByEveryColumnKeepingTheOpeningRowOnTop)
+{
+    const uint32_t a = addBooking(Date(3, 3, 2024), 2, bar, 1000, "b-Note", 0, food);
+    const uint32_t b = addBooking(Date(1, 3, 2024), 1, giro, 200000, "a-Note", 0, salary);
+    const uint32_t c = addBooking(Date(2, 3, 2024), 2, giro, 99, "c-Note", 0, food);
+    BookingListModel m;
+    m.fill();
+    struct Case
+    {
+        Col column;
+        bool ascending;
+        std::vector<uint32_t> order;
+    } cases[] = {
+        {Col::Datum, true, {0, b, c, a}},     {Col::Datum, false, {0, a, c, b}},
+        {Col::Betrag, true, {0, a, c, b}},    {Col::Betrag, false, {0, b, c, a}},
+        {Col::Notiz, true, {0, b, a, c}},     {Col::Konto, true, {0, a, b, c}},
+        {Col::Typ, true, {0, a, c, b}},       {Col::Rubrik, false, {0, a, c, b}},
+        {Col::Person, true, {0, a, c, b}}, // all empty: the previous order stays
+    };
+    for (const auto& k : cases) {
+        m.sort(k.column, k.ascending);
+        EXPECT_EQ(ids(m), k.order) << static_cast<int>(k.column) << (k.ascending ? " up" : " down");
+    }
+}
+
+TEST_F(BookingList, PlacesAChangedBooking)
+{
+    const uint32_t a = addBooking(Date(5, 3, 2024), 2, giro, 1000, "a");
+    const uint32_t b = addBooking(Date(10, 3, 2024), 2, giro, 2000, "b");
+    const uint32_t c = addBooking(Date(20, 3, 2024), 2, giro, 3000, "c");
+    BookingListModel m;
+    m.fill();
+
+    // Same date: the row is reused in place.
+    CBuchung before = load(b);
+    CBuchung after = before;
+    after.m_amount = 2500;
+    ASSERT_TRUE(m.updateBooking(before, after));
+    EXPECT_EQ(ids(m), (std::vector<uint32_t>{0, a, b, c}));
+    EXPECT_EQ(m.selectedRow(), 2);
+    EXPECT_EQ(m.row(2).cell(Col::Betrag), "<red>-25,00");
+    EXPECT_EQ(m.expenseTotal(), 1000 + 2500 + 3000);
+
+    // A new date inside the period moves the row into date order.
+    before = load(b);
+    after = before;
+    after.m_date = Date(25, 3, 2024);
+    ASSERT_TRUE(m.updateBooking(before, after));
+    EXPECT_EQ(ids(m), (std::vector<uint32_t>{0, a, c, b}));
+    EXPECT_EQ(m.selectedRow(), 3);
+    EXPECT_EQ(m.statusValue({}), freshClosing());
+
+    // A date outside the monthly period moves the period to that month.
+    before = load(a);
+    after = before;
+    after.m_date = Date(7, 5, 2024);
+    ASSERT_TRUE(m.updateBooking(before, after));
+    EXPECT_EQ(LedgerSession::currentPeriod().start(), Date(1, 5, 2024));
+    EXPECT_EQ(LedgerSession::currentPeriod().end().day, 31);
+    EXPECT_EQ(ids(m), (std::vector<uint32_t>{0, a}));
+    EXPECT_EQ(m.selectedRow(), 1);
+
+    // In year mode the period moves to the booking's year.
+    LedgerSession::currentPeriod() = Period::year(2024);
+    m.fill();
+    before = load(c);
+    after = before;
+    after.m_date = Date(2, 1, 2023);
+    ASSERT_TRUE(m.updateBooking(before, after));
+    EXPECT_EQ(LedgerSession::currentPeriod().text(), "2023");
+    EXPECT_EQ(m.row(m.selectedRow()).id, c);
+}
+
+TEST_F(BookingList, PlacingSwitchesAccountAndLeavesSearchMode)
+{
+    const uint32_t rent = addBooking(Date(5, 3, 2024), 2, giro, 50000, "Miete");
+    BookingListModel m;
+    m.setAccount(giro);
+    m.fill();
+
+    // A new booking on another account switches the view to that account.
+    CBuchung b;
+    m.prepareNewBooking(b);
+    EXPECT_EQ(b.m_account, giro);
+    b.m_account = bar;
+    b.m_amount = 300;
+    b.m_kind = 2;
+    ASSERT_TRUE(m.addNewBooking(b));
+    EXPECT_EQ(m.account(), bar);
+    EXPECT_EQ(m.row(m.selectedRow()).id, b.m_id);
+
+    m.setSearch(std::make_shared<FixedSearch>());
+    m.fill();
+    EXPECT_EQ(m.headerText(), "<h1>'Miete', alle Buchungen der letzten Jah...   <link>Neue Suche...</link>");
+    EXPECT_EQ(m.statusLabel({}), "Summe:");
+    ASSERT_EQ(m.rowCount(), 1); // no opening balance in search mode
+    EXPECT_EQ(m.row(0).id, rent);
+
+    CBuchung before = load(rent);
+    CBuchung after = before;
+    after.m_note = "Nebenkosten";
+    ASSERT_TRUE(m.updateBooking(before, after));
+    EXPECT_FALSE(m.inSearchMode());
+    EXPECT_EQ(m.account(), giro);
+    EXPECT_EQ(m.row(0).kind, BookingRowKind::OpeningBalance);
+    EXPECT_EQ(m.row(m.selectedRow()).id, rent);
+}
+
+TEST_F(BookingList, DeletingNineOrTenRowsGivesTheSameClosingFigure)
+{
+    for (int rows : {9, 10}) {
+        std::vector<uint32_t> made;
+        for (int i = 0; i < 12; ++i)
+            made.push_back(addBooking(Date(1 + i, 3, 2024), i % 2 ? 1 : 2, giro, 100 * (i + 1), "x"));
+        BookingListModel m;
+        m.fill();
+        std::vector<int> selected;
+        for (int i = 0; i < rows; ++i)
+            selected.push_back(i + 2); // the opening row is row 0
+
+        sink.clear();
+        sink.answers = {MessageResult::Cancel};
+        EXPECT_FALSE(m.deleteRows(selected));
+        EXPECT_EQ(sink.shownIds({173, 174}), std::vector<int>{174});
+        EXPECT_EQ(m.rowCount(), 13);
+
+        sink.clear();
+        sink.answers = {MessageResult::Ok};
+        ASSERT_TRUE(m.deleteRows(selected));
+        EXPECT_EQ(m.rowCount(), 13 - rows);
+        EXPECT_EQ(m.statusValue({}), freshClosing()) << rows;
+        BookingListModel fresh;
+        fresh.fill();
+        EXPECT_EQ(m.incomeTotal(), fresh.incomeTotal());
+        EXPECT_EQ(m.expenseTotal(), fresh.expenseTotal());
+        EXPECT_EQ(ids(m), ids(fresh));
+        EXPECT_FALSE(exists(made[1]));
+        EXPECT_TRUE(exists(made[0]));
+        // clean up for the next round
+        for (uint32_t id : made) {
+            CBuchung r;
+            if (r.Read(id)) {
+                r.m_used = 0;
+                r.Write();
+            }
+        }
+    }
+}
+
+TEST_F(BookingList, DeletingAPlannedRowDeletesItsStandingOrderAfterAsking)
+{
+    const uint32_t order = addStandingOrder(Date(20, 3, 2024), 0, 2, giro, 1000, "Zeitung");
+    const uint32_t plain = addBooking(Date(1, 3, 2024), 2, giro, 100, "x");
+    BookingListModel m;
+    m.fill();
+    ASSERT_EQ(m.rowCount(), 4); // opening, plain, 20.03., 27.03.
+
+    sink.answers = {MessageResult::Ok, MessageResult::Cancel};
+    EXPECT_FALSE(m.deleteRows({2}));
+    EXPECT_EQ(sink.shownIds({173, 174, 207}), (std::vector<int>{173, 207}));
+    EXPECT_TRUE(exists(order));
+
+    sink.clear();
+    sink.answers = {MessageResult::Ok, MessageResult::Ok};
+    ASSERT_TRUE(m.deleteRows({2}));
+    EXPECT_FALSE(exists(order));
+    EXPECT_EQ(ids(m), (std::vector<uint32_t>{0, plain})); // its other date went too
+    EXPECT_EQ(m.expenseTotal(), 100);
+    EXPECT_FALSE(m.deleteRows({0})); // the opening row is no booking
+}
+
+TEST_F(BookingList, CopyAndPaste)
+{
+    const uint32_t order = addStandingOrder(Date(20, 3, 2024), 3, 2, giro, 1000, "Zeitung");
+    CBuchung o = load(order);
+    o.m_cheque = 1;
+    o.m_chequeNumber = "123";
+    o.m_autoNote = 0;
+    o.m_category = food;
+    ASSERT_TRUE(o.Write());
+
+    BookingListModel m;
+    m.fill();
+    EXPECT_FALSE(BookingListModel::canPaste());
+    EXPECT_EQ(m.copyRows({0}), ""); // the opening row holds nothing to copy
+    const std::string text = m.copyRows({1});
+    EXPECT_EQ(text, "Zaldero-Buchung " + std::to_string(order) +
+                        "\n20.03.2024\tDauerauftrag\tGiro\tLebensmittel\t-10,00\t\tZeitung\n");
+    EXPECT_TRUE(BookingListModel::canPaste());
+
+    CBuchung pasted;
+    ASSERT_TRUE(m.preparePaste(text, pasted));
+    EXPECT_EQ(pasted.m_id, 0u);
+    EXPECT_EQ(pasted.m_standingOrder, 0);
+    EXPECT_FALSE(pasted.m_nextDue.isSet());
+    EXPECT_EQ(pasted.m_cheque, 0);
+    EXPECT_EQ(pasted.m_chequeNumber, "");
+    EXPECT_EQ(pasted.m_autoNote, 1);
+    EXPECT_EQ(pasted.m_amount, 1000);
+    EXPECT_EQ(pasted.m_category, food);
+    EXPECT_EQ(pasted.m_date, Date(15, 3, 2024)); // a standing order has no date of its own
+
+    ASSERT_TRUE(m.addNewBooking(pasted));
+    EXPECT_NE(pasted.m_id, order);
+    EXPECT_EQ(m.row(m.selectedRow()).kind, BookingRowKind::Booking);
+
+    // A text from elsewhere falls back to the remembered id; a gone record pastes nothing.
+    CBuchung again;
+    EXPECT_TRUE(m.preparePaste("some text", again));
+    o = load(order);
+    o.m_used = 0;
+    ASSERT_TRUE(o.Write());
+    EXPECT_FALSE(m.preparePaste(text, again));
+    EXPECT_FALSE(m.preparePaste("", again));
+}
+
+TEST_F(BookingList, NewBookingDefaults)
+{
+    CStammdaten settings;
+    settings.SetTyp(2);
+    settings.SetGruppeId(2, food);
+    settings.SetKontoId(bar);
+    settings.SetPersonId(person);
+    settings.SetKonto2Id(999); // gone: becomes 0
+
+    BookingListModel m;
+    CBuchung b;
+    m.prepareNewBooking(b);
+    EXPECT_EQ(b.m_id, 0u);
+    EXPECT_EQ(b.m_kind, 2);
+    EXPECT_EQ(b.m_category, food);
+    EXPECT_EQ(b.m_account, bar); // "Alle Konten" takes KontoID
+    EXPECT_EQ(b.m_targetAccount, 0u);
+    EXPECT_EQ(b.m_person, person);
+    EXPECT_EQ(b.m_date, Date(15, 3, 2024));
+    EXPECT_EQ(b.m_autoNote, 1);
+
+    // The series carries the last booking's values, and Cancel stores them.
+    b.m_kind = 1;
+    b.m_category = salary;
+    b.m_amount = 100;
+    b.m_date = Date(3, 3, 2024);
+    b.m_note = "Bonus";
+    ASSERT_TRUE(m.addNewBooking(b));
+    EXPECT_EQ(GetMasterData().notes.texts(), std::vector<std::string>{"Bonus"});
+    CBuchung next;
+    m.prepareNewBooking(next);
+    EXPECT_EQ(next.m_kind, 1);
+    EXPECT_EQ(next.m_category, salary);
+    EXPECT_EQ(next.m_date, Date(3, 3, 2024));
+    m.storeNewBookingDefaults();
+    EXPECT_EQ(settings.GetTyp(), 1);
+    EXPECT_EQ(settings.GetGruppeId(1), salary);
+    EXPECT_EQ(settings.GetGruppeId(2), food);
+
+    // A current account replaces KontoID.
+    BookingListModel giroView;
+    giroView.setAccount(giro);
+    CBuchung g;
+    giroView.prepareNewBooking(g);
+    EXPECT_EQ(g.m_account, giro);
+}
+
+TEST_F(BookingList, EditedNoteMovesInTheAutomaticNotes)
+{
+    const uint32_t id = addBooking(Date(5, 3, 2024), 2, giro, 1000, "Kino");
+    BookingListModel m;
+    m.fill();
+    EXPECT_EQ(GetMasterData().notes.texts(), std::vector<std::string>{"Kino"});
+    CBuchung before = load(id);
+    CBuchung after = before;
+    after.m_note = "Theater";
+    ASSERT_TRUE(m.updateBooking(before, after));
+    EXPECT_EQ(GetMasterData().notes.texts(), std::vector<std::string>{"Theater"});
+}
+
+TEST_F(BookingList, AccountChooser)
+{
+    const auto items = BookingListModel::accountChooserItems();
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].text, "Alle Konten");
+    EXPECT_EQ(items[0].data, 255u);
+    EXPECT_EQ(items[0].data / 256, 0u);
+    EXPECT_EQ(items[2].text, "Bar");
+    EXPECT_EQ(items[2].data, bar * 256 + 7);
+}
+
+} // namespace
