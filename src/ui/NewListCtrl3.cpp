@@ -10,6 +10,7 @@ CNewListCtrl3::CNewListCtrl3(QWidget* parent)
     QFont listFont = font();
     listFont.setPointSize(9);
     setFont(listFont);
+    m_current = m_model;
     setModel(m_model);
     setItemDelegate(m_delegate);
     m_delegate->setImages(&m_images);
@@ -41,12 +42,35 @@ CNewListCtrl3::CNewListCtrl3(QWidget* parent)
     connect(header, &QHeaderView::sectionClicked, this, &CNewListCtrl3::headerClicked);
     connect(header, &QHeaderView::sectionResized, this, &CNewListCtrl3::sectionResized);
 
+    connectSelection();
+}
+
+void CNewListCtrl3::connectSelection()
+{
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { emit selectionCountChanged(static_cast<int>(selectionModel()->selectedRows().size())); });
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        m_sortColumn = -1;
-        horizontalHeader()->setSortIndicatorShown(false);
+    connect(m_current, &QAbstractItemModel::modelReset, this, [this] {
+        if (!m_keepSortIndicator) {
+            m_sortColumn = -1;
+            horizontalHeader()->setSortIndicatorShown(false);
+        }
     });
+}
+
+void CNewListCtrl3::setListModel(QAbstractItemModel* model)
+{
+    if (!model) {
+        model = m_model;
+    }
+    if (model == m_current) {
+        return;
+    }
+    disconnect(m_current, nullptr, this, nullptr);
+    m_current = model;
+    setModel(model);
+    connectSelection();
+    m_relative.resize(model->columnCount());
+    applyRelativeWidths();
 }
 
 void CNewListCtrl3::setColumns(const QVector<ListColumn>& columns, const QVector<int>& relativeWidths)
@@ -65,7 +89,7 @@ void CNewListCtrl3::setColumns(const QVector<ListColumn>& columns, const QVector
 void CNewListCtrl3::setRelativeWidths(const QVector<int>& widths)
 {
     m_relative = widths;
-    m_relative.resize(m_model->columnCount());
+    m_relative.resize(m_current->columnCount());
     for (int& w : m_relative) {
         w = std::max(w, 1);
     }
@@ -85,7 +109,7 @@ void CNewListCtrl3::setColumnVisible(int column, bool visible)
 
 void CNewListCtrl3::applyRelativeWidths()
 {
-    const int columns = m_model->columnCount();
+    const int columns = m_current->columnCount();
     int total = 0;
     for (int c = 0; c < columns && c < m_relative.size(); ++c) {
         if (!isColumnHidden(c)) {
@@ -162,26 +186,28 @@ QVector<int> CNewListCtrl3::selectedRowNumbers() const
 
 quint32 CNewListCtrl3::rowKey(int row) const
 {
-    if (row < 0 || row >= m_model->rowCount()) {
+    if (row < 0 || row >= m_current->rowCount()) {
         return 0;
     }
-    return m_model->listRow(row).key;
+    return m_current->index(row, 0).data(ListRowModel::KeyRole).toUInt();
 }
 
 void CNewListCtrl3::selectOnly(int row)
 {
-    if (row < 0 || row >= m_model->rowCount()) {
+    if (row < 0 || row >= m_current->rowCount()) {
         clearSelection();
         return;
     }
-    const QModelIndex index = m_model->index(row, 0);
+    const QModelIndex index = m_current->index(row, 0);
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     scrollTo(index, QAbstractItemView::EnsureVisible);
 }
 
 void CNewListCtrl3::sortRows(int column, Qt::SortOrder order)
 {
-    m_model->sort(column, order);
+    m_keepSortIndicator = true;
+    m_current->sort(column, order);
+    m_keepSortIndicator = false;
     m_sortColumn = column;
     m_sortOrder = order;
     horizontalHeader()->setSortIndicatorShown(true);

@@ -16,7 +16,12 @@ class CNewListCtrl3 : public QTableView
 public:
     explicit CNewListCtrl3(QWidget* parent = nullptr);
 
+    // The list's own row model; views with a model of their own set it instead.
     ListRowModel* rowModel() const { return m_model; }
+    // Shows another model that answers the roles of ListRowModel (not owned). nullptr
+    // goes back to the list's own model.
+    void setListModel(QAbstractItemModel* model);
+    QAbstractItemModel* listModel() const { return m_current; }
     ListRowDelegate* rowDelegate() const { return m_delegate; }
 
     // Columns with their relative widths (any positive numbers; the list shares its width
@@ -56,11 +61,15 @@ private:
     void headerClicked(int column);
     void sectionResized(int column, int oldSize, int newSize);
 
+    void connectSelection();
+
     ListRowModel* m_model;
+    QAbstractItemModel* m_current = nullptr;
     ListRowDelegate* m_delegate;
     QVector<QPixmap> m_images;
     QVector<int> m_relative;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     bool m_applyingWidths = false;
+    bool m_keepSortIndicator = false;
 };

@@ -19,3 +19,8 @@ QString idText(int id);
 // line break, "&lt;"-style entities are resolved, every other tag is removed.
 QString plainText(const QString& markup);
 QString plainText(const std::string& markup);
+
+// A markup text as Qt rich text for labels: headings, bold, colours, links (href "link"),
+// line breaks. Unknown tags are dropped.
+QString markupToHtml(const QString& markup);
+QString markupToHtml(const std::string& markup);
