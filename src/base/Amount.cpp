@@ -23,7 +23,10 @@ std::string groupDigits(uint64_t units, std::string_view groupSeparator)
     return out;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 std::string_view trimBlanks(std::string_view s)
 {
@@ -63,9 +66,15 @@ std::string FormatAmount(Amount amount, const AmountFormat& format, bool withSym
     return FormatAmount(amount, format.decimalSeparator, withSymbol, format.symbol);
 }
 
-std::string FormatAmount(Amount amount) { return FormatAmount(amount, GetAmountFormat(), false); }
+std::string FormatAmount(Amount amount)
+{
+    return FormatAmount(amount, GetAmountFormat(), false);
+}
 
-std::string FormatAmountWithSymbol(Amount amount) { return FormatAmount(amount, GetAmountFormat(), true); }
+std::string FormatAmountWithSymbol(Amount amount)
+{
+    return FormatAmount(amount, GetAmountFormat(), true);
+}
 
 std::string formatAmountPlain(Amount amount, std::string_view decimalSeparator)
 {

@@ -7,7 +7,10 @@ namespace {
 
 std::atomic<uint32_t> g_fixedToday{0};
 
-bool isLeap(int year) { return year % 4 == 0; }
+bool isLeap(int year)
+{
+    return year % 4 == 0;
+}
 
 // Days from 1.1.0001 to the first of the given month, on the book's calendar.
 int64_t daysBeforeMonth(int month, int year)
@@ -37,7 +40,10 @@ int Date::effectiveDay() const
     return day > last ? last : day;
 }
 
-int64_t Date::dayNumber() const { return daysBeforeMonth(month, year) + effectiveDay() - 1; }
+int64_t Date::dayNumber() const
+{
+    return daysBeforeMonth(month, year) + effectiveDay() - 1;
+}
 
 Date Date::fromDayNumber(int64_t n)
 {
@@ -170,7 +176,10 @@ int compareDates(const Date& a, const Date& b)
 
 namespace Clock {
 
-void setToday(const Date& date) { g_fixedToday.store(date.toDisk()); }
+void setToday(const Date& date)
+{
+    g_fixedToday.store(date.toDisk());
+}
 
 Date systemToday()
 {

@@ -55,12 +55,30 @@ struct Date
 
 // Compare by year, month and effective day; an unset date sorts first.
 int compareDates(const Date& a, const Date& b);
-inline bool operator==(const Date& a, const Date& b) { return compareDates(a, b) == 0; }
-inline bool operator!=(const Date& a, const Date& b) { return compareDates(a, b) != 0; }
-inline bool operator<(const Date& a, const Date& b) { return compareDates(a, b) < 0; }
-inline bool operator<=(const Date& a, const Date& b) { return compareDates(a, b) <= 0; }
-inline bool operator>(const Date& a, const Date& b) { return compareDates(a, b) > 0; }
-inline bool operator>=(const Date& a, const Date& b) { return compareDates(a, b) >= 0; }
+inline bool operator==(const Date& a, const Date& b)
+{
+    return compareDates(a, b) == 0;
+}
+inline bool operator!=(const Date& a, const Date& b)
+{
+    return compareDates(a, b) != 0;
+}
+inline bool operator<(const Date& a, const Date& b)
+{
+    return compareDates(a, b) < 0;
+}
+inline bool operator<=(const Date& a, const Date& b)
+{
+    return compareDates(a, b) <= 0;
+}
+inline bool operator>(const Date& a, const Date& b)
+{
+    return compareDates(a, b) > 0;
+}
+inline bool operator>=(const Date& a, const Date& b)
+{
+    return compareDates(a, b) >= 0;
+}
 
 // Time of day: hour -1 means "no time". On disk two bytes, hour 255 for no time.
 struct Time

@@ -196,15 +196,27 @@ Date readSeparated(std::string_view text, int format)
     return acceptTriple(day, month, year);
 }
 
-int normalisedFormat(int format) { return format >= 0 && format < DateFormat::Count ? format : 0; }
+int normalisedFormat(int format)
+{
+    return format >= 0 && format < DateFormat::Count ? format : 0;
+}
 
 } // namespace
 
-int GetDateFormat() { return normalisedFormat(g_dateFormat.load()); }
+int GetDateFormat()
+{
+    return normalisedFormat(g_dateFormat.load());
+}
 
-void SetDateFormat(int format) { g_dateFormat.store(normalisedFormat(format)); }
+void SetDateFormat(int format)
+{
+    g_dateFormat.store(normalisedFormat(format));
+}
 
-std::string FormatDate(const Date& date) { return FormatDate(date, GetDateFormat()); }
+std::string FormatDate(const Date& date)
+{
+    return FormatDate(date, GetDateFormat());
+}
 
 std::string FormatDate(const Date& date, int format)
 {
@@ -213,17 +225,32 @@ std::string FormatDate(const Date& date, int format)
     const int d = date.effectiveDay(), m = date.month, y = date.year;
     char buf[48];
     switch (normalisedFormat(format)) {
-    case DateFormat::DayMonthYearDash: std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", d, m, y); break;
-    case DateFormat::DayMonthYearSlash: std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", d, m, y); break;
-    case DateFormat::MonthDayYearSlash: std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", m, d, y); break;
-    case DateFormat::MonthDayYearDash: std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", m, d, y); break;
-    case DateFormat::YearMonthDay: std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d); break;
-    default: std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", d, m, y); break;
+    case DateFormat::DayMonthYearDash:
+        std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", d, m, y);
+        break;
+    case DateFormat::DayMonthYearSlash:
+        std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", d, m, y);
+        break;
+    case DateFormat::MonthDayYearSlash:
+        std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", m, d, y);
+        break;
+    case DateFormat::MonthDayYearDash:
+        std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", m, d, y);
+        break;
+    case DateFormat::YearMonthDay:
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
+        break;
+    default:
+        std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", d, m, y);
+        break;
     }
     return buf;
 }
 
-Date ReadDate(const std::string& text) { return ReadDate(text, GetDateFormat()); }
+Date ReadDate(const std::string& text)
+{
+    return ReadDate(text, GetDateFormat());
+}
 
 Date ReadDate(const std::string& text, int format)
 {

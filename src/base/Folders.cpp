@@ -30,7 +30,9 @@ bool ensureFolder(const std::string& folder)
 {
     if (folder.empty())
         return false;
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::stat(folder.c_str(), &st) == 0)
         return S_ISDIR(st.st_mode);
     // Parents first, so "a/b/c" works on an empty disk.
@@ -60,14 +62,32 @@ void SetBaseFolder(const std::string& folder)
     g_baseFolder = folder.empty() ? std::string() : withSlash(folder);
 }
 
-void resetBaseFolder() { SetBaseFolder({}); }
+void resetBaseFolder()
+{
+    SetBaseFolder({});
+}
 
-std::string GetDataPath(const std::string& name) { return subfolderPath("daten", name); }
+std::string GetDataPath(const std::string& name)
+{
+    return subfolderPath("daten", name);
+}
 
-std::string GetPicturePath(const std::string& name) { return subfolderPath("bilder", name); }
+std::string GetPicturePath(const std::string& name)
+{
+    return subfolderPath("bilder", name);
+}
 
-std::string GetTmpPath(const std::string& name) { return subfolderPath("tmp", name); }
+std::string GetTmpPath(const std::string& name)
+{
+    return subfolderPath("tmp", name);
+}
 
-std::string GetAutoBackupPath() { return subfolderPath("backup", "AutoBackup1.bk3"); }
+std::string GetAutoBackupPath()
+{
+    return subfolderPath("backup", "AutoBackup1.bk3");
+}
 
-std::string getBasePath(const std::string& name) { return GetBaseFolder() + name; }
+std::string getBasePath(const std::string& name)
+{
+    return GetBaseFolder() + name;
+}

@@ -207,7 +207,9 @@ bool IniFile::loadLocked(std::vector<std::string>& lines, std::string& error) co
 const std::vector<std::string>& IniFile::linesLocked() const
 {
     Stamp stamp;
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::stat(m_path.c_str(), &st) == 0) {
         stamp.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
         stamp.size = static_cast<long long>(st.st_size);
@@ -316,9 +318,15 @@ bool IniFile::WriteProfileInt(const std::string& section, const std::string& key
     return WriteProfileString(section, key, std::to_string(value));
 }
 
-bool IniFile::deleteKey(const std::string& section, const std::string& key) { return modify(section, &key, nullptr); }
+bool IniFile::deleteKey(const std::string& section, const std::string& key)
+{
+    return modify(section, &key, nullptr);
+}
 
-bool IniFile::deleteSection(const std::string& section) { return modify(section, nullptr, nullptr); }
+bool IniFile::deleteSection(const std::string& section)
+{
+    return modify(section, nullptr, nullptr);
+}
 
 std::string IniFile::errorString() const
 {
@@ -332,9 +340,11 @@ bool IniFile::modify(const std::string& section, const std::string* key, const s
     m_error.clear();
 
     // A line break or a separator in a name would write a different file than asked for.
-    const auto bad = [](const std::string& s, const char* chars) { return s.find_first_of(chars) != std::string::npos; };
-    if (trim(section).empty() || bad(section, "]\r\n") || (key && (trim(*key).empty() || bad(*key, "=\r\n")))
-        || (value && bad(*value, "\r\n"))) {
+    const auto bad = [](const std::string& s, const char* chars) {
+        return s.find_first_of(chars) != std::string::npos;
+    };
+    if (trim(section).empty() || bad(section, "]\r\n") || (key && (trim(*key).empty() || bad(*key, "=\r\n"))) ||
+        (value && bad(*value, "\r\n"))) {
         m_error = "Invalid section, key or value for \"" + m_path + "\"";
         return false;
     }
@@ -389,7 +399,9 @@ bool IniFile::modify(const std::string& section, const std::string* key, const s
         out += crlf ? "\r\n" : "\n";
     }
 
-    struct stat old{};
+    struct stat old
+    {
+    };
     const bool hadFile = ::stat(m_path.c_str(), &old) == 0;
     const std::string tmpPath = m_path + ".tmp" + std::to_string(::getpid());
     const int fd = ::open(tmpPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

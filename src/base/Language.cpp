@@ -42,11 +42,16 @@ TranslationTable& table()
     return t;
 }
 
-int normalised(int language) { return language >= 0 && language < Language::Count ? language : 0; }
+int normalised(int language)
+{
+    return language >= 0 && language < Language::Count ? language : 0;
+}
 
 bool fileExists(const std::string& path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -93,13 +98,19 @@ std::string GetLanguageCode(int language)
 
 std::vector<int> offeredLanguages()
 {
-    return {Language::German, Language::Dutch, Language::English, Language::French, Language::Spanish,
-            Language::Polish};
+    return {Language::German, Language::Dutch,   Language::English,
+            Language::French, Language::Spanish, Language::Polish};
 }
 
-int GetLanguage() { return normalised(g_language.load()); }
+int GetLanguage()
+{
+    return normalised(g_language.load());
+}
 
-void SetLanguage(int language) { g_language.store(normalised(language)); }
+void SetLanguage(int language)
+{
+    g_language.store(normalised(language));
+}
 
 std::string languageFileName(int language, const std::string& defaultName)
 {

@@ -57,7 +57,10 @@ int defaultAnswer(unsigned style)
     return buttons[kind][index];
 }
 
-void setMessageSink(MessageSink* sink) { g_sink.store(sink); }
+void setMessageSink(MessageSink* sink)
+{
+    g_sink.store(sink);
+}
 
 MessageSink& messageSink()
 {
@@ -65,6 +68,12 @@ MessageSink& messageSink()
     return sink ? *sink : g_stderrSink;
 }
 
-int ShowMessage(const std::string& text, unsigned style) { return messageSink().showMessage(text, style); }
+int ShowMessage(const std::string& text, unsigned style)
+{
+    return messageSink().showMessage(text, style);
+}
 
-int ShowMessageId(int stringId, unsigned style) { return ShowMessage(LoadText(stringId), style); }
+int ShowMessageId(int stringId, unsigned style)
+{
+    return ShowMessage(LoadText(stringId), style);
+}

@@ -46,7 +46,10 @@ int RegistryProfile::getInt(const std::string& key, int defaultValue) const
     return IniFile(filePath()).GetProfileInt(m_section, key, defaultValue);
 }
 
-bool RegistryProfile::has(const std::string& key) const { return IniFile(filePath()).hasKey(m_section, key); }
+bool RegistryProfile::has(const std::string& key) const
+{
+    return IniFile(filePath()).hasKey(m_section, key);
+}
 
 bool RegistryProfile::writeString(const std::string& key, const std::string& value)
 {
@@ -54,4 +57,7 @@ bool RegistryProfile::writeString(const std::string& key, const std::string& val
     return IniFile(filePath()).WriteProfileString(m_section, key, value);
 }
 
-bool RegistryProfile::writeInt(const std::string& key, int value) { return writeString(key, std::to_string(value)); }
+bool RegistryProfile::writeInt(const std::string& key, int value)
+{
+    return writeString(key, std::to_string(value));
+}

@@ -37,8 +37,7 @@ std::string unescape(std::string_view text)
     return out;
 }
 
-bool parse(const std::string& path, std::vector<std::pair<int, std::string>>& entries, std::string& error,
-           bool strict)
+bool parse(const std::string& path, std::vector<std::pair<int, std::string>>& entries, std::string& error, bool strict)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -57,8 +56,8 @@ bool parse(const std::string& path, std::vector<std::pair<int, std::string>>& en
             continue;
         const size_t tab = line.find('\t');
         const std::string idText = line.substr(0, tab);
-        const bool digits = !idText.empty() && idText.size() <= 9
-                            && std::all_of(idText.begin(), idText.end(), [](char c) { return c >= '0' && c <= '9'; });
+        const bool digits = !idText.empty() && idText.size() <= 9 &&
+                            std::all_of(idText.begin(), idText.end(), [](char c) { return c >= '0' && c <= '9'; });
         if (tab == std::string::npos || !digits || !isValidUtf8(line)) {
             if (strict) {
                 error = path + ":" + std::to_string(lineNumber) + ": expected an id, a tab and UTF-8 text";
@@ -146,6 +145,12 @@ std::string LoadGermanText(int id)
     return it == g_table.end() ? std::string() : it->second;
 }
 
-std::string LoadText(int id) { return Translate(LoadGermanText(id)); }
+std::string LoadText(int id)
+{
+    return Translate(LoadGermanText(id));
+}
 
-std::string Translate(const std::string& german) { return translateTo(german, GetLanguage()); }
+std::string Translate(const std::string& german)
+{
+    return translateTo(german, GetLanguage());
+}

@@ -23,7 +23,6 @@ std::string GetResourcePath();
 // One strings file in the format of resources/strings/README.md, as (id, text) pairs in file
 // order with the texts in Windows-1252. Answers false at the first malformed line, with the file
 // and line in error; the program itself skips such lines and keeps the rest.
-bool parseStringsFile(const std::string& path, std::vector<std::pair<int, std::string>>& entries,
-                      std::string& error);
+bool parseStringsFile(const std::string& path, std::vector<std::pair<int, std::string>>& entries, std::string& error);
 // The strings files of the resources folder, sorted by name.
 std::vector<std::string> stringsFiles();

@@ -43,7 +43,10 @@ std::string withWindowsLineEnds(const std::string& text)
 
 } // namespace
 
-CUniStdioFile::~CUniStdioFile() { Close(); }
+CUniStdioFile::~CUniStdioFile()
+{
+    Close();
+}
 
 bool CUniStdioFile::fail(const std::string& what)
 {
@@ -199,7 +202,10 @@ bool CUniStdioFile::WriteString(const std::string& text)
     return false;
 }
 
-bool CUniStdioFile::writeLine(const std::string& text) { return WriteString(text + "\n"); }
+bool CUniStdioFile::writeLine(const std::string& text)
+{
+    return WriteString(text + "\n");
+}
 
 bool CUniStdioFile::readAllLines(const std::string& path, std::vector<std::string>& lines, std::string* error,
                                  Encoding* encoding)

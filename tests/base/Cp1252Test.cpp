@@ -23,10 +23,14 @@ TEST(Cp1252, KnownCharacters)
         const char* utf8;
     };
     const Case cases[] = {
-        {"\x80", "\xE2\x82\xAC"},         // €
+        {"\x80", "\xE2\x82\xAC"}, // €
         {"\xE4\xF6\xFC\xDF", "äöüß"},
-        {"Gr\xFC\xDF" "e", "Grüße"},
-        {"\x84" "a\x93", "„a“"},
+        {"Gr\xFC\xDF"
+         "e",
+         "Grüße"},
+        {"\x84"
+         "a\x93",
+         "„a“"},
         {"\x96\x97", "–—"},
         {"\x8A\x9A\x8E\x9E\x9F", "ŠšŽžŸ"},
         {"\x81\x8D\x8F\x90\x9D", "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D"}, // undefined: same code point
@@ -39,25 +43,34 @@ TEST(Cp1252, KnownCharacters)
 
 TEST(Cp1252, UnmappableAndInvalidUtf8)
 {
-    EXPECT_EQ(utf8ToCp1252("Zł"), "Z?");          // ł is not in the code page
-    EXPECT_EQ(utf8ToCp1252("a😀b"), "a?b");       // one "?" per character, not per byte
-    EXPECT_EQ(utf8ToCp1252("\xC2\x80"), "?");     // a C1 control the code page has no byte for
+    EXPECT_EQ(utf8ToCp1252("Zł"), "Z?");      // ł is not in the code page
+    EXPECT_EQ(utf8ToCp1252("a😀b"), "a?b");    // one "?" per character, not per byte
+    EXPECT_EQ(utf8ToCp1252("\xC2\x80"), "?"); // a C1 control the code page has no byte for
     // Invalid sequences keep their bytes: a mislabelled ANSI text stays readable.
-    EXPECT_EQ(utf8ToCp1252("M\xFC" "nchen"), "M\xFC" "nchen");
-    EXPECT_EQ(utf8ToCp1252("\xC3"), "\xC3");                  // truncated at the end
-    EXPECT_EQ(utf8ToCp1252("\xC0\xAF"), "\xC0\xAF");          // overlong "/"
-    EXPECT_EQ(utf8ToCp1252("\xED\xA0\x80"), "\xED\xA0\x80");  // a surrogate
+    EXPECT_EQ(utf8ToCp1252("M\xFC"
+                           "nchen"),
+              "M\xFC"
+              "nchen");
+    EXPECT_EQ(utf8ToCp1252("\xC3"), "\xC3");                         // truncated at the end
+    EXPECT_EQ(utf8ToCp1252("\xC0\xAF"), "\xC0\xAF");                 // overlong "/"
+    EXPECT_EQ(utf8ToCp1252("\xED\xA0\x80"), "\xED\xA0\x80");         // a surrogate
     EXPECT_EQ(utf8ToCp1252("\xF4\x90\x80\x80"), "\xF4\x90\x80\x80"); // beyond U+10FFFF
     EXPECT_FALSE(isValidUtf8("\xC3("));
     EXPECT_TRUE(isValidUtf8("ä"));
-    EXPECT_EQ(utf16ToCp1252(u"a\xD800" "b"), "a?b");
+    EXPECT_EQ(utf16ToCp1252(u"a\xD800"
+                            "b"),
+              "a?b");
     EXPECT_EQ(utf16ToCp1252(u"\U0001F600"), "?");
 }
 
 TEST(Cp1252, CaseMapping)
 {
-    EXPECT_EQ(toLowerCp1252("BUCHUNGEN \xC4\xD6\xDC \x8A\x8C\x8E\x9F \xD7"), "buchungen \xE4\xF6\xFC \x9A\x9C\x9E\xFF \xD7");
-    EXPECT_EQ(toUpperCp1252("stra\xDF" "e \xE4\xFF \xF7"), "STRA\xDF" "E \xC4\x9F \xF7");
+    EXPECT_EQ(toLowerCp1252("BUCHUNGEN \xC4\xD6\xDC \x8A\x8C\x8E\x9F \xD7"),
+              "buchungen \xE4\xF6\xFC \x9A\x9C\x9E\xFF \xD7");
+    EXPECT_EQ(toUpperCp1252("stra\xDF"
+                            "e \xE4\xFF \xF7"),
+              "STRA\xDF"
+              "E \xC4\x9F \xF7");
     EXPECT_TRUE(equalsIgnoreCaseCp1252("\xC4nderung", "\xE4NDERUNG"));
     EXPECT_FALSE(equalsIgnoreCaseCp1252("Konto", "Kont"));
 }

@@ -1,6 +1,6 @@
-#include "BaseTestSupport.h"
-
 #include "base/DateFormat.h"
+
+#include "BaseTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +32,7 @@ TEST_P(ReadDateTest, Reads)
 }
 
 // Today is 14 May 2026 in every case.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(DayMonthYearDot, ReadDateTest, ::testing::Values(
     // the dotted form, with today's month and year filling in
     ReadCase{0, "1.3", {1, 3, 2026}},
@@ -97,6 +98,7 @@ INSTANTIATE_TEST_SUITE_P(OtherFormats, ReadDateTest, ::testing::Values(
     ReadCase{5, "11-3-1", {1, 3, 2011}},
     ReadCase{5, "1799-3-1", {}},
     ReadCase{5, "2011/3/x", {}}));
+// clang-format on
 
 TEST(DateFormat, FormatsAllSixPatternsWithEffectiveDay)
 {
@@ -127,9 +129,8 @@ TEST(DateFormat, CurrentFormatIsGlobal)
 TEST(DateFormat, FromShortDatePattern)
 {
     const std::pair<const char*, int> cases[] = {
-        {"dd.MM.yyyy", 0}, {"d.M.yyyy", 0},   {"dd-MM-yyyy", 1}, {"dd/MM/yyyy", 2}, {"M/d/yyyy", 3},
-        {"MM.dd.yyyy", 3}, {"MM-dd-yyyy", 4}, {"yyyy-MM-dd", 5}, {"YYYY/MM/DD", 5}, {"y/m", 0},
-        {"", 0},
+        {"dd.MM.yyyy", 0}, {"d.M.yyyy", 0},   {"dd-MM-yyyy", 1}, {"dd/MM/yyyy", 2}, {"M/d/yyyy", 3}, {"MM.dd.yyyy", 3},
+        {"MM-dd-yyyy", 4}, {"yyyy-MM-dd", 5}, {"YYYY/MM/DD", 5}, {"y/m", 0},        {"", 0},
     };
     for (const auto& [pattern, format] : cases)
         EXPECT_EQ(dateFormatFromPattern(pattern), format) << pattern;

@@ -1,6 +1,6 @@
-#include "BaseTestSupport.h"
-
 #include "base/Date.h"
+
+#include "BaseTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,9 @@ TEST(Date, EffectiveDayFollowsMonthLengthAndLeapRule)
         int effective;
     };
     const Case cases[] = {
-        {{31, 1, 2011}, 31}, {{31, 4, 2011}, 30}, {{31, 2, 2011}, 28}, {{31, 2, 2012}, 29},
-        {{30, 2, 2100}, 29}, // every year divisible by 4 has a 29th February on the book's calendar
+        {{31, 1, 2011}, 31}, {{31, 4, 2011}, 30}, {{31, 2, 2011}, 28},
+        {{31, 2, 2012}, 29}, {{30, 2, 2100}, 29}, // every year divisible by 4 has a 29th February on the book's
+                                                  // calendar
         {{29, 2, 1900}, 29}, {{15, 6, 2020}, 15},
     };
     for (const auto& c : cases)
@@ -41,16 +42,16 @@ TEST(Date, AddDaysUsesEffectiveDay)
         Date expected;
     };
     const Case cases[] = {
-        {{31, 4, 2011}, 1, {1, 5, 2011}},    // 31.4 counts as 30.4
-        {{28, 2, 2012}, 1, {29, 2, 2012}},   {{28, 2, 2011}, 1, {1, 3, 2011}},
-        {{31, 12, 2010}, 1, {1, 1, 2011}},   {{1, 1, 2011}, -1, {31, 12, 2010}},
-        {{1, 3, 2012}, -1, {29, 2, 2012}},   {{15, 1, 2011}, 365, {15, 1, 2012}},
+        {{31, 4, 2011}, 1, {1, 5, 2011}}, // 31.4 counts as 30.4
+        {{28, 2, 2012}, 1, {29, 2, 2012}},   {{28, 2, 2011}, 1, {1, 3, 2011}},    {{31, 12, 2010}, 1, {1, 1, 2011}},
+        {{1, 1, 2011}, -1, {31, 12, 2010}},  {{1, 3, 2012}, -1, {29, 2, 2012}},   {{15, 1, 2011}, 365, {15, 1, 2012}},
         {{1, 1, 2000}, 36525, {1, 1, 2100}}, {{10, 10, 2020}, 0, {10, 10, 2020}},
     };
     for (const auto& c : cases) {
         Date d = c.start;
         d.addDays(c.days);
-        EXPECT_EQ(d.day, c.expected.day) << c.start.day << "." << c.start.month << "." << c.start.year << " + " << c.days;
+        EXPECT_EQ(d.day, c.expected.day) << c.start.day << "." << c.start.month << "." << c.start.year << " + "
+                                         << c.days;
         EXPECT_EQ(d.month, c.expected.month);
         EXPECT_EQ(d.year, c.expected.year);
     }
@@ -124,14 +125,10 @@ TEST(Date, RecordReaderKeepsItsOwnYearRule)
         Date expected;
     };
     const Case cases[] = {
-        {39u * 65536 + 1 * 256 + 1, true, {1, 1, 2039}},
-        {40u * 65536 + 1 * 256 + 1, true, {1, 1, 1940}},
-        {45u * 65536 + 1 * 256 + 1, true, {1, 1, 1945}},
-        {2100u * 65536 + 12 * 256 + 31, true, {31, 12, 2100}},
-        {2101u * 65536 + 1 * 256 + 1, false, {}},
-        {2011u * 65536 + 13 * 256 + 1, false, {}},
-        {2011u * 65536 + 1 * 256 + 32, false, {}},
-        {2011u * 65536 + 0 * 256 + 5, false, {}},
+        {39u * 65536 + 1 * 256 + 1, true, {1, 1, 2039}}, {40u * 65536 + 1 * 256 + 1, true, {1, 1, 1940}},
+        {45u * 65536 + 1 * 256 + 1, true, {1, 1, 1945}}, {2100u * 65536 + 12 * 256 + 31, true, {31, 12, 2100}},
+        {2101u * 65536 + 1 * 256 + 1, false, {}},        {2011u * 65536 + 13 * 256 + 1, false, {}},
+        {2011u * 65536 + 1 * 256 + 32, false, {}},       {2011u * 65536 + 0 * 256 + 5, false, {}},
     };
     for (const auto& c : cases) {
         Date d(9, 9, 2009);

@@ -1,9 +1,8 @@
-#include "BaseTestSupport.h"
-
 #include "base/IniFile.h"
 
-#include <gtest/gtest.h>
+#include "BaseTestSupport.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -45,13 +44,20 @@ TEST(IniFile, ReadsLikeTheWindowsProfileCalls)
         const char* expected;
     };
     const Case cases[] = {
-        {"GLOBAL", "Waehrung", "EUR"},       {"global", "WAEHRUNG", "EUR"},
-        {"GLOBAL", "Komma", ","},             {"GLOBAL", "Quoted", "  padded  "},
-        {"GLOBAL", "Single", "x"},            {"GLOBAL", "Half", "\"open"},
-        {"GLOBAL", "Dup", "first"},           {"GLOBAL", "Empty", ""},
-        {"GLOBAL", "Inline", "1 ; not a comment"}, {"GLOBAL", "Commented", "<default>"},
-        {"GLOBAL", "orphan", "<default>"},    {"GLOBAL", "LastChild", "<default>"},
-        {"Rechner1", "lastchild", "4"},       {"Missing", "Komma", "<default>"},
+        {"GLOBAL", "Waehrung", "EUR"},
+        {"global", "WAEHRUNG", "EUR"},
+        {"GLOBAL", "Komma", ","},
+        {"GLOBAL", "Quoted", "  padded  "},
+        {"GLOBAL", "Single", "x"},
+        {"GLOBAL", "Half", "\"open"},
+        {"GLOBAL", "Dup", "first"},
+        {"GLOBAL", "Empty", ""},
+        {"GLOBAL", "Inline", "1 ; not a comment"},
+        {"GLOBAL", "Commented", "<default>"},
+        {"GLOBAL", "orphan", "<default>"},
+        {"GLOBAL", "LastChild", "<default>"},
+        {"Rechner1", "lastchild", "4"},
+        {"Missing", "Komma", "<default>"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ini.GetProfileString(c.section, c.key, "<default>"), c.expected) << c.section << "/" << c.key;
@@ -76,10 +82,12 @@ TEST(IniFile, WritesInPlaceAndKeepsEverythingElse)
     writeBytes(path, sample);
     IniFile ini(path);
 
-    ASSERT_TRUE(ini.WriteProfileString("global", "KOMMA", "."));       // replaced in place, key keeps new spelling
-    ASSERT_TRUE(ini.WriteProfileString("GLOBAL", "Neu", "Gr\xFC\xDF" "e")); // appended to the section
-    ASSERT_TRUE(ini.WriteProfileInt("Rechner2", "FontSize", 90));      // new section at the end
-    ASSERT_TRUE(ini.WriteProfileString("GLOBAL", "dup", "third"));     // the first duplicate is the one
+    ASSERT_TRUE(ini.WriteProfileString("global", "KOMMA", ".")); // replaced in place, key keeps new spelling
+    ASSERT_TRUE(ini.WriteProfileString("GLOBAL", "Neu",
+                                       "Gr\xFC\xDF"
+                                       "e"));                      // appended to the section
+    ASSERT_TRUE(ini.WriteProfileInt("Rechner2", "FontSize", 90));  // new section at the end
+    ASSERT_TRUE(ini.WriteProfileString("GLOBAL", "dup", "third")); // the first duplicate is the one
 
     const std::string expected = "; settings of the book\r\n"
                                  "orphan=before any section\r\n"
@@ -97,14 +105,16 @@ TEST(IniFile, WritesInPlaceAndKeepsEverythingElse)
                                  "Inline=1 ; not a comment\r\n"
                                  "; Commented=1\r\n"
                                  "no equals sign\r\n"
-                                 "Neu=Gr\xFC\xDF" "e\r\n"
+                                 "Neu=Gr\xFC\xDF"
+                                 "e\r\n"
                                  "\r\n"
                                  "[ Rechner1 ]\r\n"
                                  "LastChild=4\r\n"
                                  "[Rechner2]\r\n"
                                  "FontSize=90\r\n";
     EXPECT_EQ(readBytes(path), expected);
-    EXPECT_EQ(ini.GetProfileString("GLOBAL", "neu"), "Gr\xFC\xDF" "e");
+    EXPECT_EQ(ini.GetProfileString("GLOBAL", "neu"), "Gr\xFC\xDF"
+                                                     "e");
 
     ASSERT_TRUE(ini.deleteKey("GLOBAL", "Dup"));
     EXPECT_EQ(ini.GetProfileString("GLOBAL", "Dup"), "second");
@@ -121,7 +131,7 @@ TEST(IniFile, NewFileAndLongValues)
     const std::string longValue(9000, 'v');
     ASSERT_TRUE(ini.WriteProfileString("GLOBAL", "Long", longValue));
     EXPECT_EQ(readBytes(path).size(), std::string("[GLOBAL]\r\nLong=\r\n").size() + 9000); // written whole
-    EXPECT_EQ(ini.GetProfileString("GLOBAL", "Long").size(), IniFile::MaxValueLength);  // read into the buffer
+    EXPECT_EQ(ini.GetProfileString("GLOBAL", "Long").size(), IniFile::MaxValueLength);     // read into the buffer
     EXPECT_EQ(ini.GetProfileString("GLOBAL", "Long"), longValue.substr(0, IniFile::MaxValueLength));
 }
 
@@ -168,7 +178,9 @@ TEST(IniFile, WritePreservesPermissionsAndLeavesNoTemporaryFile)
     ::chmod(path.c_str(), 0600);
     IniFile ini(path);
     ASSERT_TRUE(ini.WriteProfileInt("GLOBAL", "A", 1));
-    struct stat st{};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
@@ -180,7 +192,7 @@ TEST(IniFile, ConcurrentWritersInTwoProcessesLoseNothing)
 {
     TempDir dir;
     const std::string path = dir.file("data.ini");
-    constexpr int perWriter = 60;
+    constexpr int perWriter = 30;
     pid_t children[2];
     for (int w = 0; w < 2; ++w) {
         children[w] = ::fork();

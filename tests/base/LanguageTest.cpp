@@ -1,15 +1,14 @@
-#include "BaseTestSupport.h"
+#include "base/Language.h"
 
+#include "BaseTestSupport.h"
 #include "base/Cp1252.h"
 #include "base/DateFormat.h"
 #include "base/Folders.h"
-#include "base/Language.h"
 #include "base/Regional.h"
 #include "base/RegistryProfile.h"
 #include "base/StringTable.h"
 
 #include <gtest/gtest.h>
-
 #include <map>
 
 namespace {
@@ -40,7 +39,8 @@ TEST(StringTable, ParsesEscapesAndReportsBadLines)
     ASSERT_TRUE(parseStringsFile(path, entries, error)) << error;
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].first, 100);
-    EXPECT_EQ(entries[0].second, "Zeile\neins\tzwei \\ Gr\xFC\xDF" "e \x80");
+    EXPECT_EQ(entries[0].second, "Zeile\neins\tzwei \\ Gr\xFC\xDF"
+                                 "e \x80");
     EXPECT_EQ(entries[1].second, "");
 
     writeBytes(path, "100\tgut\nkaputt ohne Tab\n");
@@ -51,7 +51,8 @@ TEST(StringTable, ParsesEscapesAndReportsBadLines)
 TEST(StringTable, LoadsShippedTexts)
 {
     SetLanguage(0);
-    EXPECT_EQ(LoadText(29855), "Fran\xE7" "ais");
+    EXPECT_EQ(LoadText(29855), "Fran\xE7"
+                               "ais");
     EXPECT_EQ(LoadText(29502), "dd/mm/yyyy");
     EXPECT_EQ(LoadGermanText(29022).rfind("<h1>Dateifehler</h1>", 0), 0u);
     EXPECT_EQ(LoadText(-5), "");
@@ -112,14 +113,18 @@ TEST_F(LanguageFileTest, Utf8FileWithTabSeparator)
     writeBytes(path, "item=Buchungen\tÉcritures\nutf8=1\nitem=Grüße#x\tSalutations\n");
     ASSERT_TRUE(loadLanguageFile(path, Language::French));
     SetLanguage(Language::French);
-    EXPECT_EQ(Translate("Buchungen"), "\xC9" "critures"); // the key counts even after the first item
-    EXPECT_EQ(Translate("Gr\xFC\xDF" "e#x"), "Salutations");
+    EXPECT_EQ(Translate("Buchungen"), "\xC9"
+                                      "critures"); // the key counts even after the first item
+    EXPECT_EQ(Translate("Gr\xFC\xDF"
+                        "e#x"),
+              "Salutations");
 
     // With a byte-order mark the reader converts already; the text must not be converted twice.
     clearTranslations();
     writeBytes(path, "\xEF\xBB\xBFutf8=1\nitem=Buchungen\tÉcritures\n");
     ASSERT_TRUE(loadLanguageFile(path, Language::French));
-    EXPECT_EQ(Translate("Buchungen"), "\xC9" "critures");
+    EXPECT_EQ(Translate("Buchungen"), "\xC9"
+                                      "critures");
 }
 
 TEST_F(LanguageFileTest, AllLanguagesPerLineAndFirstNonEmptyMatch)
@@ -196,13 +201,13 @@ TEST(Regional, LanguageAndDefaultsFromLocale)
         const char* currency;
     };
     const Case cases[] = {
-        {"de_DE.UTF-8", 0, 0, ",", 0, "EUR"},   {"en_US.UTF-8", 2, 3, ".", 18, "USD"},
-        {"en_GB", 2, 2, ".", 17, "GBP"},        {"fr_FR.UTF-8", 3, 2, ",", 19, "EUR"},
-        {"de_CH", 0, 0, ".", 21, "CHF"},        {"nl_NL", 1, 1, ",", 0, "EUR"},
-        {"sv_SE", 0, 5, ",", 0, "SEK"},         {"pl-PL", 6, 0, ",", 0, "PLN"},
-        {"es_ES@euro", 4, 2, ",", 0, "EUR"},    {"it_IT", 5, 2, ",", 0, "EUR"},
-        {"en_ZZ", 2, 3, ".", 0, "EUR"},         // unknown region: its language's way of writing
-        {"C.UTF-8", 0, 0, ",", 0, "EUR"},       {"", 0, 0, ",", 0, "EUR"},
+        {"de_DE.UTF-8", 0, 0, ",", 0, "EUR"}, {"en_US.UTF-8", 2, 3, ".", 18, "USD"},
+        {"en_GB", 2, 2, ".", 17, "GBP"},      {"fr_FR.UTF-8", 3, 2, ",", 19, "EUR"},
+        {"de_CH", 0, 0, ".", 21, "CHF"},      {"nl_NL", 1, 1, ",", 0, "EUR"},
+        {"sv_SE", 0, 5, ",", 0, "SEK"},       {"pl-PL", 6, 0, ",", 0, "PLN"},
+        {"es_ES@euro", 4, 2, ",", 0, "EUR"},  {"it_IT", 5, 2, ",", 0, "EUR"},
+        {"en_ZZ", 2, 3, ".", 0, "EUR"}, // unknown region: its language's way of writing
+        {"C.UTF-8", 0, 0, ",", 0, "EUR"},     {"", 0, 0, ",", 0, "EUR"},
     };
     for (const auto& c : cases) {
         const RegionalSettings s = regionalSettingsFor(c.locale);

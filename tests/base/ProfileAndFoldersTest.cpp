@@ -1,13 +1,11 @@
 #include "BaseTestSupport.h"
-
 #include "base/FileError.h"
 #include "base/Folders.h"
 #include "base/MessageSink.h"
 #include "base/RegistryProfile.h"
 
-#include <gtest/gtest.h>
-
 #include <cerrno>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,7 +13,9 @@ namespace {
 
 bool isFolder(const std::string& path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 

@@ -1,6 +1,6 @@
-#include "BaseTestSupport.h"
-
 #include "base/UniStdioFile.h"
+
+#include "BaseTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,8 @@ TEST(UniStdioFile, RecognisesEncodingFromMark)
         std::string bytes;
         Encoding encoding;
     };
-    static const char leBytes[] = "\xFF\xFE" "G\0r\0\xFC\0\xDF\0\r\0\n\0\xAC\x20\n\0";
+    static const char leBytes[] = "\xFF\xFE"
+                                  "G\0r\0\xFC\0\xDF\0\r\0\n\0\xAC\x20\n\0";
     static const char beBytes[] = "\xFE\xFF\0G\0r\0\xFC\0\xDF\0\r\0\n\x20\xAC\0\n";
     const std::string le(leBytes, sizeof leBytes - 1);
     const std::string be(beBytes, sizeof beBytes - 1);
@@ -69,14 +70,16 @@ TEST(UniStdioFile, LineEndsAndLongLines)
 TEST(UniStdioFile, WritesThreeFormsThatReadBack)
 {
     TempDir dir;
-    const std::string text = "Betrag;Notiz\n12,50;Gr\xFC\xDF" "e \x80\n";
+    const std::string text = "Betrag;Notiz\n12,50;Gr\xFC\xDF"
+                             "e \x80\n";
     struct Case
     {
         Encoding encoding;
         std::string expectedBytes;
     };
     const Case cases[] = {
-        {Encoding::Ansi, "Betrag;Notiz\r\n12,50;Gr\xFC\xDF" "e \x80\r\n"},
+        {Encoding::Ansi, "Betrag;Notiz\r\n12,50;Gr\xFC\xDF"
+                         "e \x80\r\n"},
         {Encoding::Utf8, "Betrag;Notiz\r\n12,50;Grüße €\r\n"},
     };
     for (const auto& c : cases) {
@@ -135,7 +138,9 @@ TEST(UniStdioFile, ErrorsAreReportedNotThrown)
 
     // A wide file cut in the middle of a character still reads.
     const std::string odd = dir.file("odd.txt");
-    writeBytes(odd, std::string("\xFF\xFE" "a\0b", 5));
+    writeBytes(odd, std::string("\xFF\xFE"
+                                "a\0b",
+                                5));
     EXPECT_EQ(readLines(odd), std::vector<std::string>{"a?"});
 }
 
