@@ -1,0 +1,295 @@
+#!/usr/bin/env python3
+"""A FinTS PIN/TAN bank for the client's tests.
+
+Serves HTTPS on 127.0.0.1 only, on a free port that it prints as "PORT <n>" on standard
+output. Every request body (Base64) is appended to the journal file, one line per request
+("<path> <body without line breaks>"), so that a test can check what the client sent.
+The scenario decides how the bank answers; the server ends itself after --timeout seconds.
+
+Standard library only.
+"""
+
+import argparse
+import base64
+import http.server
+import os
+import socketserver
+import ssl
+import sys
+import threading
+
+MAX_REQUEST = 1 << 20
+
+MT940_PART1 = (
+    b"\r\n:20:STARTUMS\r\n:25:12030000/0001234567\r\n:28C:00042/001\r\n"
+    b":60F:C261130EUR1000,00\r\n"
+    b":61:2612011201DR45,50NDDTNONREF\r\n"
+    b":86:005?00LASTSCHRIFT?20Miete Dezember?21Wohnung 3?30"
+    b"10020030?31998877?32HAUSVERWALTUNG MUELLER?33GMBH\r\n"
+    b":61:2612021202CR1200,NTRFNONREF\r\n"
+    b":86:166?00GUTSCHRIFT?20Gehalt?30\r\n20040000?31111222333?32ARBEITGEBER AG\r\n"
+    b":62F:C261202EUR2154,50\r\n-"
+)
+MT940_PART2 = (
+    b"\r\n:20:STARTUMS\r\n:25:12030000/0001234567\r\n:28C:00043/001\r\n"
+    b":60F:C261202EUR2154,50\r\n"
+    b":61:2612031203DR4,5NMSCNONREF\r\n"
+    b":86:106Kartenzahlung Baeckerei\r\n"
+    b":62F:C261203EUR2150,00\r\n-"
+)
+
+
+def esc(text):
+    if isinstance(text, str):
+        text = text.encode("latin-1")
+    out = bytearray()
+    for b in text:
+        if b in b"?+:'@":
+            out += b"?"
+        out.append(b)
+    return bytes(out)
+
+
+def element(value):
+    if isinstance(value, list):
+        return b":".join(element(v) for v in value)
+    if isinstance(value, tuple):  # binary
+        data = value[0]
+        return b"@%d@" % len(data) + data
+    if isinstance(value, int):
+        value = str(value)
+    if isinstance(value, str):
+        value = value.encode("latin-1")
+    return esc(value)
+
+
+def seg(code, number, version, ref, *elements):
+    head = b"%s:%d:%d" % (code.encode(), number, version)
+    if ref:
+        head += b":%d" % ref
+    return head + b"".join(b"+" + element(e) for e in elements) + b"'"
+
+
+def split_segments(data):
+    """Splits a message into segments; each is a list of data elements, each a list of
+    components (bytes). Binary values are kept as they are."""
+    segments, elements, components, buf = [], [], [], bytearray()
+    i = 0
+    while i < len(data):
+        c = data[i:i + 1]
+        if c == b"?" and i + 1 < len(data):
+            buf += data[i + 1:i + 2]
+            i += 2
+            continue
+        if c == b"@":
+            j = data.index(b"@", i + 1)
+            n = int(data[i + 1:j])
+            buf += data[j + 1:j + 1 + n]
+            i = j + 1 + n
+            continue
+        if c == b":":
+            components.append(bytes(buf))
+            buf = bytearray()
+        elif c == b"+":
+            components.append(bytes(buf))
+            elements.append(components)
+            components, buf = [], bytearray()
+        elif c == b"'":
+            components.append(bytes(buf))
+            elements.append(components)
+            segments.append(elements)
+            elements, components, buf = [], [], bytearray()
+        else:
+            buf += c
+        i += 1
+    return segments
+
+
+def code_of(segment):
+    return segment[0][0].decode("latin-1")
+
+
+class Bank:
+    def __init__(self, scenario, port_holder):
+        self.scenario = scenario
+        self.port_holder = port_holder
+        self.lock = threading.Lock()
+        self.dialog = 0
+        self.kaz_requests = 0
+        self.inits = 0
+
+    def envelope(self, payload, dialog_id, number):
+        body = (b"HNVSK:998:3+PIN:1+998+1+1::0+1:20261201:120000+2:2:13:@8@" + b"\0" * 8 +
+                b":5:1+280:12030000:tester:V:0:0+0'" + b"HNVSD:999:1+@%d@" % len(payload) + payload + b"'")
+        end = b"HNHBS:4:1+%d'" % number
+        head = lambda size: b"HNHBK:1:3+%012d+300+%s+%d'" % (size, esc(dialog_id), number)
+        size = len(head(0)) + len(body) + len(end)
+        return head(size) + body + end
+
+    def bpd(self, tan_methods=(b"999",), one_step=b"J"):
+        out = seg("HIBPA", 10, 3, 4, [7, 280, "12030000"], "Testbank", 1, 1, "300")
+        out += seg("HIKAZS", 11, 5, 4, 1, 1, ["90", "N"])
+        out += seg("HIKAZS", 12, 6, 4, 1, 1, ["90", "N", "N"])
+        out += seg("HISALS", 13, 5, 4, 1, 1)
+        out += seg("HISALS", 14, 6, 4, 1, 1)
+        methods = []
+        for m in tan_methods:
+            methods += [m, b"2", b"HHD1.4", b"", b"", b"Verfahren", b"6", b"1", b"TAN", b"999", b"1", b"N", b"1",
+                        b"0", b"N", b"0", b"2", b"N", b"J"]
+        out += seg("HITANS", 15, 3, 4, 1, 1, 1, [one_step, b"N", b"0", b"1"] + methods)
+        out += seg("HIUPA", 16, 2, 4, "tester", 3, 0)
+        out += seg("HIUPD", 17, 4, 4, ["0001234567", "", "280", "12030000"], "tester", "EUR")
+        out += seg("HIUPD", 18, 4, 4, ["7654321  ", "", "280", "12030000"], "tester", "EUR")
+        return out
+
+    def reply(self, path, segments, message_number):
+        """Answers one decoded request: (status, body bytes) or None to drop the connection."""
+        outer = {code_of(s): s for s in segments}
+        inner_data = outer.get("HNVSD", [[b""], [b""]])[1][0]
+        inner = split_segments(inner_data)
+        jobs = [code_of(s) for s in inner]
+        job = {code_of(s): s for s in inner}
+        hnshk = job.get("HNSHK")
+        itan = hnshk[2][0] if hnshk and hnshk[1][0] == b"PIN" else (hnshk[1][0] if hnshk else b"")
+        sc = self.scenario
+        dialog_id = "D%d" % self.dialog
+
+        def answer(*segs, global_code=(b"0010", b"Nachricht entgegengenommen.")):
+            payload = seg("HIRMG", 2, 2, 0, list(global_code[:1]) + [b""] + list(global_code[1:])) + b"".join(segs)
+            return self.envelope(payload, dialog_id, message_number)
+
+        def error(code, text, *extra):
+            payload = (seg("HIRMG", 2, 2, 0, [b"9050", b"", b"Die Nachricht enthaelt Fehler."]) +
+                       seg("HIRMS", 3, 2, 3, [code, b"", text]) + b"".join(extra))
+            return self.envelope(payload, dialog_id, message_number)
+
+        if "HKIDN" in jobs:
+            self.inits += 1
+            self.dialog += 1
+            dialog_id = "D%d" % self.dialog
+            sysid = job["HKIDN"][3][0]
+            if sc == "hikom" and path != "/new":
+                port = self.port_holder[0]
+                hikom = seg("HIKOM", 5, 4, 3, [b"280", b"12030000"], b"1",
+                            [b"3", b"https://127.0.0.1:%d/new" % port, b"", b"MIM", b"1"])
+                return error(b"9800", b"Zugang gesperrt, bitte neue Adresse nutzen.", hikom)
+            if sc == "bankerror":
+                return error(b"9931", b"PIN falsch. Zugang gesperrt nach 3 Versuchen.")
+            if sc == "9210" and sysid == b"OLDSYSID":
+                payload = (seg("HIRMG", 2, 2, 0, [b"9050", b"", b"Fehler"]) +
+                           seg("HIRMS", 3, 2, 4, [b"9210", b"", b"Kundensystem-ID ung\xfcltig."]))
+                return self.envelope(payload, dialog_id, message_number)
+            if sc == "syncfail" and self.inits == 1:
+                payload = (seg("HIRMG", 2, 2, 0, [b"9800", b"", b"Dialog abgebrochen"]) +
+                           seg("HISYN", 6, 4, 5, "SYSFROMFAIL"))
+                return self.envelope(payload, dialog_id, message_number)
+            extra = b""
+            tans, one_step = (b"999",), b"J"
+            if sc == "3920":
+                tans, one_step = (b"942",), b"N"
+                extra = seg("HIRMS", 4, 2, 4, [b"3920", b"", b"Zugelassene TAN-Verfahren", b"942"])
+            body = seg("HIRMS", 3, 2, 3, [b"0020", b"", b"Auftrag ausgefuehrt."]) + extra + self.bpd(tans, one_step)
+            if "HKSYN" in jobs:
+                body += seg("HISYN", 20, 4, 5, "SYS%d" % self.inits)
+            return answer(body)
+
+        if "HKSAL" in jobs:
+            if sc == "notbase64":
+                return "raw", b"<html><body>Internal Server Error</body></html>"
+            if sc == "notfints":
+                return "raw", base64.b64encode(b"Hello, this is not a bank.")
+            if sc == "postbank":
+                payload = (seg("HIRMG", 2, 2, 0, [b"9050", b"", b"Teilweise fehlerhaft."]) +
+                           seg("HIRMS", 3, 2, 3, [b"9000", b"", b"Technischer Fehler Saldo."]))
+                return self.envelope(payload, dialog_id, message_number)
+            hisal = seg("HISAL", 3, 5, 3, ["1234567", "", "280", "12030000"], "Girokonto", "EUR",
+                        ["D", "1234,5", "EUR", "20261203"])
+            return answer(hisal)
+
+        if "HKKAZ" in jobs:
+            self.kaz_requests += 1
+            if sc == "drop":
+                return None
+            if sc == "continuation" and self.kaz_requests == 1:
+                body = (seg("HIRMS", 3, 2, 3, [b"3040", b"", b"Es liegen weitere Informationen vor.", b"TOKEN+1"]) +
+                        seg("HIKAZ", 4, 5, 3, (MT940_PART1,)))
+                return answer(body, global_code=(b"3060", b"Bitte beachten Sie die Hinweise."))
+            data = MT940_PART2 if sc == "continuation" else MT940_PART1 + MT940_PART2
+            return answer(seg("HIRMS", 3, 2, 3, [b"0020", b"", b"Auftrag ausgefuehrt."]) + seg("HIKAZ", 4, 5, 3, (data,)))
+
+        if "HKEND" in jobs:
+            return answer(seg("HIRMS", 3, 2, 3, [b"0100", b"", b"Dialog beendet."]))
+
+        return answer(global_code=(b"9010", b"Unbekannter Auftrag."))
+
+
+def make_handler(bank, journal):
+    class Handler(http.server.BaseHTTPRequestHandler):
+        protocol_version = "HTTP/1.1"
+
+        def log_message(self, *args):
+            pass
+
+        def do_POST(self):
+            length = int(self.headers.get("Content-Length", "0"))
+            if length <= 0 or length > MAX_REQUEST:
+                self.send_error(413)
+                return
+            body = self.rfile.read(length)
+            with bank.lock:
+                with open(journal, "ab") as j:
+                    j.write(self.path.encode() + b" " + body.replace(b"\r\n", b"") + b"\n")
+                message = base64.b64decode(body)
+                segments = split_segments(message)
+                number = int(segments[0][4][0]) if segments and len(segments[0]) > 4 else 1
+                result = bank.reply(self.path, segments, number)
+            if result is None:
+                self.close_connection = True
+                try:
+                    self.connection.shutdown(2)
+                except OSError:
+                    pass
+                return
+            if isinstance(result, tuple):
+                data = result[1]
+            else:
+                data = base64.b64encode(result)
+            self.send_response(200)
+            self.send_header("Content-Type", "text/plain")
+            self.send_header("Content-Length", str(len(data)))
+            self.end_headers()
+            self.wfile.write(data)
+
+    return Handler
+
+
+class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--cert", required=True)
+    parser.add_argument("--key", required=True)
+    parser.add_argument("--scenario", default="ok")
+    parser.add_argument("--journal", required=True)
+    parser.add_argument("--timeout", type=float, default=60)
+    args = parser.parse_args()
+
+    port_holder = [0]
+    bank = Bank(args.scenario, port_holder)
+    server = Server(("127.0.0.1", 0), make_handler(bank, args.journal))
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(args.cert, args.key)
+    server.socket = context.wrap_socket(server.socket, server_side=True)
+    port_holder[0] = server.server_address[1]
+    threading.Timer(args.timeout, lambda: os._exit(0)).start()
+    print("PORT %d" % port_holder[0], flush=True)
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,176 @@
+// MT940 statement data: separators, continuation lines, dates across the year end,
+// marks, amounts, structured and unstructured purposes and running balances.
+
+#include "banking/fints/Mt940Parser.h"
+
+#include "FintsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string withSeparator(std::string text, const std::string& separator)
+{
+    std::string out;
+    for (const char c : text) {
+        if (c == '\n')
+            out += separator;
+        else
+            out += c;
+    }
+    return out;
+}
+
+const char* kStatement = "\n:20:STARTUMS\n:25:12030000/0001234567\n:28C:00042/001\n:60F:C261130EUR1000,00\n"
+                         ":61:2612011201DR45,50NDDTNONREF\n"
+                         ":86:005?00LASTSCHRIFT?20Miete Dez\nember?21Wohnung 3?30100200\n30?31998877?32HAUSVERWALTUN"
+                         "G?33GMBH\n"
+                         ":61:2612021202CR1200,NTRFNONREF\n"
+                         ":86:166?00GUTSCHRIFT?20Gehalt?60Zusatz?99ignoriert?30\n20040000?31111222333?32ARBEITGEBER AG\n"
+                         ":62F:C261202EUR2154,50\n-\n";
+
+} // namespace
+
+TEST(Mt940Parser, BothSeparatorsGiveTheSameEntries)
+{
+    for (const std::string separator : {"\r\n", "@@", "\n"}) {
+        SCOPED_TRACE(separator);
+        std::string data = withSeparator(kStatement, separator);
+        if (separator == "@@")
+            data = data.substr(0); // starts with "@" already
+        CMt940Parser parser;
+        ASSERT_EQ(parser.Parse(data), 4u);
+        const auto& e = parser.entries();
+        EXPECT_EQ(e[0].kind, CMt940Eintrag::Balance);
+        EXPECT_EQ(e[0].balance, 100000);
+        EXPECT_EQ(e[0].currency, "EUR");
+        EXPECT_EQ(e[0].date, Date(30, 11, 2026));
+        EXPECT_EQ(e[0].statementNumber, 42);
+        EXPECT_EQ(e[0].ownBankCode, "12030000");
+        EXPECT_EQ(e[0].ownAccount, "1234567");
+
+        EXPECT_EQ(e[1].kind, CMt940Eintrag::Turnover);
+        EXPECT_EQ(e[1].amount, -4550);
+        EXPECT_EQ(e[1].credit, 0);
+        EXPECT_EQ(e[1].balance, 95450);
+        EXPECT_EQ(e[1].date, Date(1, 12, 2026));
+        EXPECT_EQ(e[1].transactionCode, 5);
+        EXPECT_EQ(e[1].postingText, "LASTSCHRIFT");
+        EXPECT_EQ(e[1].purpose, "Miete Dezember\nWohnung 3");
+        EXPECT_EQ(e[1].counterBankCode, "10020030");
+        EXPECT_EQ(e[1].counterAccount, "998877");
+        EXPECT_EQ(e[1].counterName, "HAUSVERWALTUNG GMBH");
+
+        EXPECT_EQ(e[2].amount, 120000);
+        EXPECT_EQ(e[2].purpose, "Gehalt\nZusatz");
+        EXPECT_EQ(e[2].counterBankCode, "20040000");
+        EXPECT_EQ(e[2].counterName, "ARBEITGEBER AG");
+        // The closing balance equals the running balance after the last turnover.
+        EXPECT_EQ(e[3].kind, CMt940Eintrag::Balance);
+        EXPECT_EQ(e[3].balance, e[2].balance);
+        EXPECT_EQ(e[3].balance, 215450);
+    }
+}
+
+TEST(Mt940Parser, TurnoverLines)
+{
+    const struct
+    {
+        const char* line;
+        bool ok;
+        Date date;
+        int amount;
+    } cases[] = {
+        {"2612310102CR10,00NTRF", true, Date(2, 1, 2027), 1000},   // entry date in the next year
+        {"2701021231DR10,00NTRF", true, Date(31, 12, 2026), -1000}, // entry date in the year before
+        {"261215D5,5NMSC", true, Date(15, 12, 2026), -550},         // no entry date
+        {"261215RC1,NMSC", true, Date(15, 12, 2026), -100},         // reversal of a credit
+        {"261215RD7NMSC", true, Date(15, 12, 2026), 700},           // reversal of a debit
+        {"2612151215C1,234NMSC", true, Date(15, 12, 2026), 123},    // only two decimals count
+        {"2612151215C12,00", false, Date(), 0},                     // no transaction type
+        {"26121512", false, Date(), 0},                             // too short
+    };
+    for (const auto& c : cases) {
+        CMt940Eintrag e;
+        EXPECT_EQ(CMt940Parser::ParseTurnoverLine(c.line, e), c.ok) << c.line;
+        if (c.ok) {
+            EXPECT_EQ(e.date, c.date) << c.line;
+            EXPECT_EQ(e.amount, c.amount) << c.line;
+        }
+    }
+}
+
+TEST(Mt940Parser, TurnoverNeedsItsPurposeAndLaterLinesReplaceEarlier)
+{
+    const std::string data = ":20:X\r\n:60F:D261201EUR10,\r\n:61:261202C1,NTRF\r\n:61:261203C2,NTRF\r\n"
+                             ":86:05\r\n:61:261204C3,NTRF\r\n:61:broken\r\n:86:166Freitext\rmit CR\r\n"
+                             ":62F:D261204EUR8,\r\n";
+    CMt940Parser parser;
+    ASSERT_EQ(parser.Parse(data), 4u);
+    const auto& e = parser.entries();
+    EXPECT_EQ(e[0].balance, -1000);
+    EXPECT_EQ(e[1].amount, 200); // the second :61: replaced the first
+    EXPECT_EQ(e[1].date, Date(3, 12, 2026));
+    EXPECT_EQ(e[1].purpose, ""); // a purpose of fewer than 3 characters keeps no data
+    EXPECT_EQ(e[1].balance, -800);
+    // A broken :61: leaves an entry without date, which the fetch skips.
+    EXPECT_EQ(e[2].kind, CMt940Eintrag::Turnover);
+    EXPECT_FALSE(e[2].date.isSet());
+    EXPECT_EQ(e[2].amount, 0);
+    EXPECT_EQ(e[2].purpose, "Freitextmit CR");
+    EXPECT_EQ(e[2].transactionCode, 166);
+    EXPECT_EQ(e[3].balance, -800);
+}
+
+TEST(Mt940Parser, ReadingStopsAtTextThatIsNoField)
+{
+    CMt940Parser parser;
+    EXPECT_EQ(parser.Parse(""), 0u);
+    EXPECT_EQ(parser.Parse("garbage\r\n:60F:C261201EUR1,\r\n"), 0u);
+    EXPECT_EQ(parser.Parse(":60F:C261201EUR1,\r\n-\r\n\r\n:62F:C261201EUR2,\r\n"), 2u);
+    EXPECT_EQ(parser.Parse(":60F:C261201EUR1,\r\n}\r\n:62F:C261201EUR2,"), 2u); // "}" continues the field
+    EXPECT_EQ(parser.Parse("::\r\n"), 0u);
+    EXPECT_EQ(parser.Parse(":60F:"), 0u); // too short a balance
+    EXPECT_EQ(parser.Parse(":60F:C2612EUR5,"), 1u);
+    EXPECT_FALSE(parser.entries()[0].date.isSet());
+    EXPECT_EQ(parser.entries()[0].balance, 500);
+}
+
+TEST(Mt940Parser, AmountsAndSubfieldEdges)
+{
+    int cents = 0;
+    ASSERT_TRUE(CMt940Parser::ParseAmount("12,3", cents));
+    EXPECT_EQ(cents, 1230);
+    ASSERT_TRUE(CMt940Parser::ParseAmount("12", cents));
+    EXPECT_EQ(cents, 1200);
+    ASSERT_TRUE(CMt940Parser::ParseAmount(",07", cents));
+    EXPECT_EQ(cents, 7);
+    EXPECT_FALSE(CMt940Parser::ParseAmount("99999999999,00", cents));
+
+    CMt940Eintrag e;
+    CMt940Parser::ParsePurpose("020?20eins?2?21zwei?3", e);
+    EXPECT_EQ(e.purpose, "eins\nzwei");
+    CMt940Eintrag f;
+    CMt940Parser::ParsePurpose("020?32NUR NAME", f);
+    EXPECT_EQ(f.counterName, "NUR NAME");
+}
+
+TEST(Mt940Parser, RealisticStatementFile)
+{
+    CMt940Parser parser;
+    const std::string data = ReadFile(std::string(ZALDERO_TEST_DATA) + "/fints/statement.sta");
+    ASSERT_FALSE(data.empty());
+    parser.Parse(data);
+    int turnovers = 0;
+    int lastBalance = 0;
+    for (const auto& e : parser.entries()) {
+        if (e.kind == CMt940Eintrag::Turnover) {
+            ++turnovers;
+            EXPECT_TRUE(e.date.isSet());
+            lastBalance = e.balance;
+        } else if (e.kind == CMt940Eintrag::Balance && turnovers > 0) {
+            EXPECT_EQ(e.balance, lastBalance) << "statement " << e.statementNumber;
+        }
+    }
+    EXPECT_EQ(turnovers, 7);
+}
