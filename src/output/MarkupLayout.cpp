@@ -235,6 +235,7 @@ private:
         item.font = font;
         item.color = link != MarkupLinkKind::None ? MarkupColors::HeadingBlue : m_color;
         item.selected = selected;
+        item.textWidth = visible;
         int advance = w;
         if (m_rightTab >= 1) {
             // A right tab the pen has already passed must not draw over what stands there.
@@ -255,7 +256,6 @@ private:
             back.rect = {m_x, m_y, m_x + visible, m_y + h};
             back.color = MarkupColors::SelectionBack;
             m_out.items.push_back(back);
-            item.color = MarkupColors::SelectionText;
         }
         m_out.items.push_back(item);
 
@@ -499,6 +499,7 @@ private:
         item.font = m_font;
         item.color = m_color;
         item.rect = {m_x, m_y + drop, std::max(m_x, m_rightLimit), m_y + m_lineHeight + drop};
+        item.textWidth = visible;
         if (m_linkOpen)
             m_linkText += raw;
         if (m_rightPending) {

@@ -118,7 +118,8 @@ struct MarkupItem
     bool hasOutline = false;
     MarkupAlign align = MarkupAlign::Left;
     int number = 0;
-    bool selected = false; // drawn white on the selection colour
+    int textWidth = 0;     // Text: the visible width of the text (without trailing blanks)
+    bool selected = false; // Text: drawn in the selection text colour; color keeps the markup colour
 };
 
 enum class MarkupAreaKind

@@ -236,7 +236,10 @@ TEST(MarkupRichText, SelectionByDrag)
     const MarkupLayout selected = layoutRichText("eins zwei drei", metrics, params);
     const MarkupItem* zwei = findText(selected, "zwei");
     EXPECT_TRUE(zwei->selected);
-    EXPECT_EQ(zwei->color, MarkupColors::SelectionText);
+    EXPECT_EQ(zwei->color, MarkupColors::Black);
+    EXPECT_EQ(selected.items[1].kind, MarkupItemKind::Fill);
+    EXPECT_EQ(selected.items[1].color, MarkupColors::SelectionBack);
+    EXPECT_EQ(selected.items[1].rect, (MarkupRect{38, 2, 66, 14}));
     EXPECT_FALSE(findText(selected, "drei")->selected);
 }
 
