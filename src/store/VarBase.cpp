@@ -142,6 +142,15 @@ uint32_t CVarBase::GetBlockCount()
     return blocks > UINT32_MAX ? UINT32_MAX : uint32_t(blocks);
 }
 
+uint32_t CVarBase::wholeBlockCount()
+{
+    struct stat st;
+    if (m_impl->openCount > 0 ? ::fstat(m_impl->fd, &st) != 0 : ::stat(GetFileName().c_str(), &st) != 0)
+        return 0;
+    const uint64_t blocks = uint64_t(st.st_size) / BlockSize;
+    return blocks > UINT32_MAX ? UINT32_MAX : uint32_t(blocks);
+}
+
 bool CVarBase::DeleteFile()
 {
     if (IsOpen()) {

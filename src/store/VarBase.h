@@ -78,6 +78,10 @@ private:
     std::vector<uint32_t> blocksOfId(uint32_t id) const;
     bool& typeMismatch();
     uint32_t maxIdSeen() const;
+    // Blocks that lie wholly in the file. The engine only writes whole blocks, so a
+    // shorter last block means the file was cut, and a record reaching into it is not
+    // complete.
+    uint32_t wholeBlockCount();
 };
 
 // The book's shared store; its file name is set at start-up to daten/kelvor4.vdt below

@@ -189,6 +189,10 @@ CVarData::RunState CVarData::readRun(CVarBase& base, uint32_t block, uint32_t ex
         base.typeMismatch() = true;
         return RunState::Skip;
     }
+    if (uint64_t(block) + n > base.wholeBlockCount()) {
+        base.typeMismatch() = true;
+        return RunState::Skip;
+    }
     std::vector<uint8_t> blocks(size_t(n) * BlockSize);
     std::memcpy(blocks.data(), first, BlockSize);
     if (n > 1 && !base.ReadBlocks(n, block, blocks.data()))
@@ -443,6 +447,7 @@ void CVarData::endIteration()
     m_iterBase = nullptr;
     m_window.reset();
     m_iterBlockCount = 0;
+    m_iterWholeBlocks = 0;
     m_windowFirst = 0;
     m_windowCount = 0;
     m_iterPosition = 0;
@@ -461,6 +466,7 @@ bool CVarData::Next()
         }
         m_iterBase = base;
         m_iterBlockCount = base->GetBlockCount();
+        m_iterWholeBlocks = base->wholeBlockCount();
         m_iterPosition = 1;
         m_windowFirst = 0;
         m_windowCount = 0;
@@ -489,7 +495,7 @@ bool CVarData::Next()
         // other classes, runs cut short) is passed one block at a time, so that a damaged
         // count never hides the records behind it.
         if (b[3] == uint8_t(m_typeCode) && (b[0] == 1 || b[0] == MovingMark) && b[1] == 0 && n > 0 &&
-            uint64_t(pos) + n <= m_iterBlockCount) {
+            uint64_t(pos) + n <= m_iterWholeBlocks) {
             if (!ensureWindow(pos, n))
                 break;
             const uint8_t* run = m_window.get() + size_t(pos - m_windowFirst) * BlockSize;

@@ -127,6 +127,7 @@ private:
     // Iteration window state (see Next).
     std::unique_ptr<uint8_t[]> m_window;
     uint32_t m_iterBlockCount = 0;
+    uint32_t m_iterWholeBlocks = 0;
     uint32_t m_windowFirst = 0;
     uint32_t m_windowCount = 0;
     uint32_t m_iterPosition = 0;
