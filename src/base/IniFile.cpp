@@ -84,6 +84,18 @@ size_t findKey(const std::vector<std::string>& lines, size_t begin, size_t end, 
     return end;
 }
 
+constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
+
+// A file some editor saved as UTF-8 with a mark is read in Windows-1252 like any other and
+// written back as UTF-8 with its mark, so neither the sections nor the umlauts get lost.
+bool takeUtf8Mark(std::string& data)
+{
+    if (data.compare(0, Utf8Mark.size(), Utf8Mark) != 0)
+        return false;
+    data = utf8ToCp1252(std::string_view(data).substr(Utf8Mark.size()));
+    return true;
+}
+
 std::vector<std::string> splitLines(const std::string& data, bool& crlf)
 {
     std::vector<std::string> lines;
@@ -199,6 +211,7 @@ bool IniFile::loadLocked(std::vector<std::string>& lines, std::string& error) co
     std::string data;
     if (!readWhole(m_path, data, error))
         return false;
+    takeUtf8Mark(data);
     bool crlf = true;
     lines = splitLines(data, crlf);
     return true;
@@ -358,6 +371,7 @@ bool IniFile::modify(const std::string& section, const std::string* key, const s
     std::string data;
     if (!readWhole(m_path, data, m_error))
         return false;
+    const bool utf8 = takeUtf8Mark(data);
     bool crlf = true;
     std::vector<std::string> lines = splitLines(data, crlf);
 
@@ -398,6 +412,8 @@ bool IniFile::modify(const std::string& section, const std::string* key, const s
         out += line;
         out += crlf ? "\r\n" : "\n";
     }
+    if (utf8)
+        out = std::string(Utf8Mark) + cp1252ToUtf8(out);
 
     struct stat old
     {

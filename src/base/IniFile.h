@@ -15,7 +15,8 @@
 //   MaxValueLength bytes (longer values are cut, as the program always did);
 // - writing a key replaces its first line in place, adds a new key at the end of its section
 //   and a new section at the end of the file.
-// Texts are Windows-1252 bytes; the file keeps exactly those bytes.
+// Texts are Windows-1252 bytes; the file keeps exactly those bytes (a file that starts with a
+// UTF-8 mark, as some editors save it, is converted on reading and stays UTF-8 when written).
 //
 // Every write re-reads the file and replaces it whole under an exclusive lock on a sidecar file
 // ("<file>.lock"), through a temporary file that is synced and renamed over the old one: a crash

@@ -156,6 +156,17 @@ TEST(IniFile, RefusesWhatWouldCorruptTheFile)
     EXPECT_NE(unwritable.errorString().find("no/such/folder"), std::string::npos);
 }
 
+TEST(IniFile, FileSavedAsUtf8WithMarkStaysUtf8)
+{
+    TempDir dir;
+    const std::string path = dir.file("data.ini");
+    writeBytes(path, "\xEF\xBB\xBF[GLOBAL]\r\nName=Müller\r\n");
+    IniFile ini(path);
+    EXPECT_EQ(ini.GetProfileString("GLOBAL", "Name"), "M\xFCller");
+    ASSERT_TRUE(ini.WriteProfileString("GLOBAL", "Ort", "K\xF6ln"));
+    EXPECT_EQ(readBytes(path), "\xEF\xBB\xBF[GLOBAL]\r\nName=Müller\r\nOrt=Köln\r\n");
+}
+
 TEST(IniFile, SeesChangesMadeByOthers)
 {
     TempDir dir;
