@@ -3,7 +3,9 @@
 #include "base/DateFormat.h"
 
 #include <cctype>
+#include <clocale>
 #include <cstdlib>
+#include <langinfo.h>
 
 namespace {
 
@@ -77,7 +79,65 @@ std::string languagePart(const std::string& normalised)
     return normalised.substr(0, normalised.find('_'));
 }
 
+// Date pattern and decimal separator of an installed C library locale not in the table.
+bool fromInstalledLocale(const std::string& localeName, RegionalSettings& settings)
+{
+    locale_t loc = ::newlocale(LC_NUMERIC_MASK | LC_TIME_MASK, localeName.c_str(), static_cast<locale_t>(nullptr));
+    if (loc == static_cast<locale_t>(nullptr))
+        return false;
+    const std::string pattern = patternFromStrftime(::nl_langinfo_l(D_FMT, loc));
+    const std::string radix = ::nl_langinfo_l(RADIXCHAR, loc);
+    ::freelocale(loc);
+    if (pattern.empty() || (radix != "," && radix != "."))
+        return false;
+    settings.shortDatePattern = pattern;
+    settings.decimalSeparator = radix;
+    return true;
+}
+
 } // namespace
+
+std::string patternFromStrftime(const std::string& format)
+{
+    std::string pattern;
+    bool day = false, month = false, year = false;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%' || i + 1 >= format.size()) {
+            pattern += format[i];
+            continue;
+        }
+        switch (format[++i]) {
+        case 'd':
+        case 'e':
+            pattern += "dd";
+            day = true;
+            break;
+        case 'm':
+            pattern += "MM";
+            month = true;
+            break;
+        case 'Y':
+            pattern += "yyyy";
+            year = true;
+            break;
+        case 'y':
+            pattern += "yy";
+            year = true;
+            break;
+        case 'F':
+            pattern += "yyyy-MM-dd";
+            day = month = year = true;
+            break;
+        case 'D':
+            pattern += "MM/dd/yy";
+            day = month = year = true;
+            break;
+        default:
+            break; // names, weekdays and the like have no place in a short date
+        }
+    }
+    return day && month && year ? pattern : std::string();
+}
 
 const RegionalRow* findRegionalRow(const std::string& localeName)
 {
@@ -120,6 +180,9 @@ RegionalSettings regionalSettingsFor(const std::string& localeName)
         settings.country = row->country;
         if (row->currency)
             settings.currency = row->currency;
+    } else if (!settings.locale.empty() && fromInstalledLocale(localeName, settings)) {
+        settings.dateFormat = dateFormatFromPattern(settings.shortDatePattern);
+        return settings;
     } else if (!settings.locale.empty()) {
         // An unknown region of a known language writes dates and numbers like its first row.
         const std::string lang = languagePart(settings.locale);

@@ -35,12 +35,17 @@ struct RegionalSettings
     std::string currency = "EUR";
 };
 
+// The short-date pattern of a C library date format ("%d.%m.%Y" -> "dd.MM.yyyy",
+// "%m/%d/%y" -> "MM/dd/yy"); empty when it names no day, month and year.
+std::string patternFromStrftime(const std::string& format);
+
 // The program's language number for a locale's two-letter language code: "nl" 1, "en" 2,
 // "fr" 3, "es" 4, "it" 5, "pl" 6, anything else 0.
 int languageFromLocale(const std::string& localeName);
 
-// The settings a locale stands for. An unknown locale of a known language takes that language's
-// first row for its date pattern and separator but no country or currency.
+// The settings a locale stands for. A locale not in the table takes its date pattern and
+// separator from the C library when that locale is installed, else from the first row of its
+// language; it gets no country and no currency.
 RegionalSettings regionalSettingsFor(const std::string& localeName);
 // The settings of this process's environment.
 RegionalSettings currentRegionalSettings();

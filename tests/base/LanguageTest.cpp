@@ -219,6 +219,16 @@ TEST(Regional, LanguageAndDefaultsFromLocale)
     }
 }
 
+TEST(Regional, PatternFromCLibraryDateFormat)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"%d.%m.%Y", "dd.MM.yyyy"}, {"%m/%d/%y", "MM/dd/yy"},   {"%Y-%m-%d", "yyyy-MM-dd"}, {"%F", "yyyy-MM-dd"},
+        {"%D", "MM/dd/yy"},         {"%e/%m/%Y", "dd/MM/yyyy"}, {"%A %d %B", ""},           {"", ""},
+    };
+    for (const auto& [format, pattern] : cases)
+        EXPECT_EQ(patternFromStrftime(format), pattern) << format;
+}
+
 TEST(Regional, WindowsLocaleIds)
 {
     struct Case
