@@ -304,7 +304,7 @@ BookingRow BookingListModel::makeRow(const CBuchung& booking, bool planned) cons
     return row;
 }
 
-void BookingListModel::fill()
+void BookingListModel::fill(uint32_t selectId)
 {
     NameCache names;
     g_fillNames = &names;
@@ -385,6 +385,8 @@ void BookingListModel::fill()
         m_rows.insert(m_rows.begin(), std::move(opening));
     }
     g_fillNames = nullptr;
+    if (selectId)
+        m_selectedRow = rowOf(selectId);
 }
 
 int BookingListModel::rowOf(uint32_t id) const
@@ -531,8 +533,7 @@ int BookingListModel::placeBooking(const CBuchung& booking)
         p.setFollowToday(follow);
         p.setEnd(p.end());
     }
-    fill();
-    m_selectedRow = rowOf(booking.m_id);
+    fill(booking.m_id);
     return m_selectedRow;
 }
 
@@ -611,8 +612,7 @@ bool BookingListModel::updateBooking(const CBuchung& before, CBuchung& after)
     if (!after.Write())
         return false;
     if (after.m_standingOrder || before.m_standingOrder) {
-        fill();
-        m_selectedRow = rowOf(after.m_id);
+        fill(after.m_id);
         return true;
     }
     const int old = rowOf(before.m_id);

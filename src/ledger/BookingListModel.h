@@ -55,8 +55,9 @@ public:
     // --- Filling ------------------------------------------------------------------
     // Reads the whole book once: rows in date order (equal dates by record id), the
     // opening balance, both totals, and the automatic notes rebuilt on the way.
-    // Planned standing-order rows follow the setting "DauerVorab".
-    void fill();
+    // Planned standing-order rows follow the setting "DauerVorab". With selectId, the
+    // row of that record becomes selectedRow().
+    void fill(uint32_t selectId = 0);
 
     const std::vector<BookingRow>& rows() const { return m_rows; }
     int rowCount() const { return static_cast<int>(m_rows.size()); }

@@ -2,6 +2,8 @@
 
 #include "base/StringTable.h"
 
+#include <cstdio>
+
 namespace {
 
 constexpr int MonthNameFirstId = 29001;
@@ -69,6 +71,38 @@ bool Period::step(bool forward)
     if (m_followToday)
         m_openEnd = m_end == Date::today();
     return true;
+}
+
+std::vector<Period::MonthChoice> Period::recentMonths()
+{
+    constexpr int FirstCommand = 53267;
+    std::vector<MonthChoice> choices;
+    Date month = Date::today();
+    month.day = 1;
+    month.addMonths(-11);
+    for (int i = 0; i < 12; ++i, month.addMonths(1)) {
+        MonthChoice choice;
+        choice.month = month.month;
+        choice.year = month.year;
+        char year[16];
+        std::snprintf(year, sizeof year, "%04d", month.year);
+        choice.text = monthName(month.month) + " " + year;
+        choice.separatorBefore = i > 0 && month.month == 1;
+        choice.command = FirstCommand + i;
+        choices.push_back(std::move(choice));
+    }
+    return choices;
+}
+
+void Period::applyDialog(const Date& from, const Date& to, bool allUntilToday)
+{
+    if (from.isSet())
+        m_start = from;
+    if (to.isSet())
+        m_end = to;
+    else
+        m_end.clear();
+    m_openEnd = allUntilToday;
 }
 
 std::string Period::monthName(int month)

@@ -3,6 +3,7 @@
 #include "base/Date.h"
 
 #include <string>
+#include <vector>
 
 // A date range that a view evaluates ("Zeitraum"): a start, an end, and two flags.
 //
@@ -55,6 +56,24 @@ public:
     // an open end, "<month name> <year>" for one whole month, "<year>" for one whole
     // year, otherwise "<start> - <end>" in the user's date format.
     std::string text() const;
+
+    // The period dialog's "Monat wählen" menu: the last twelve months, from eleven months
+    // ago to the current month, each "<month name> <year>", with a separator before the
+    // first month of a new year (commands 53267..53278, the last the current month).
+    struct MonthChoice
+    {
+        int month = 0;
+        int year = 0;
+        std::string text;
+        bool separatorBefore = false;
+        int command = 0;
+    };
+    static std::vector<MonthChoice> recentMonths();
+
+    // OK of the period dialog: a "Von:" with a day becomes the start; a "Bis:" without day
+    // clears the end, otherwise it becomes the end; the open-end flag takes the state of
+    // "Alles bis heute anzeigen".
+    void applyDialog(const Date& from, const Date& to, bool allUntilToday);
 
     // The German month name 1..12 from the string table ("" outside).
     static std::string monthName(int month);

@@ -129,3 +129,30 @@ TEST_F(PeriodTest, SharedPeriodsStartAsTheCurrentMonth)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PeriodTest, DialogMonthMenuAndOk)
+{
+    const auto months = Period::recentMonths();
+    ASSERT_EQ(months.size(), 12u);
+    EXPECT_EQ(months.front().text, "April 2023");
+    EXPECT_EQ(months.front().command, 53267);
+    EXPECT_EQ(months.back().text, "M\xE4rz 2024");
+    EXPECT_EQ(months.back().command, 53278);
+    for (const auto& m : months)
+        EXPECT_EQ(m.separatorBefore, m.text == "Januar 2024") << m.text;
+
+    Period p = Period::month(3, 2024);
+    p.applyDialog(Date(), Date(10, 3, 2024), false); // no "Von:" keeps the start
+    EXPECT_EQ(p.start(), Date(1, 3, 2024));
+    EXPECT_EQ(p.end(), Date(10, 3, 2024));
+    p.applyDialog(Date(5, 2, 2024), Date(), true);
+    EXPECT_EQ(p.start(), Date(5, 2, 2024));
+    EXPECT_FALSE(p.end().isSet());
+    EXPECT_TRUE(p.isOpenEnd());
+    EXPECT_EQ(p.text(), "Alles ab 05.02.2024");
+    EXPECT_TRUE(p.contains(Date(1, 1, 2030)));
+}
+
+} // namespace
