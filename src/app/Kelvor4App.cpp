@@ -1,0 +1,151 @@
+#include "app/Kelvor4App.h"
+
+#include "app/MainFrame.h"
+#include "app/ViewRegistry.h"
+#include "base/Amount.h"
+#include "base/Cp1252.h"
+#include "base/Folders.h"
+#include "base/Language.h"
+#include "base/RegistryProfile.h"
+#include "base/StringTable.h"
+#include "ledger/LedgerSession.h"
+#include "store/Buchung.h"
+#include "store/FirstRun.h"
+#include "store/MasterData.h"
+#include "store/Stammdaten.h"
+#include "store/VarBase.h"
+#include "ui/CommandIcons.h"
+#include "ui/Theme.h"
+#include "ui/UiMessageSink.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QScreen>
+
+#include <cstdio>
+#include <unistd.h>
+
+Ckelvor4App::Ckelvor4App() = default;
+Ckelvor4App::~Ckelvor4App() = default;
+
+Ckelvor4App::Options Ckelvor4App::parseArguments(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg.contains(QLatin1String("/version"), Qt::CaseInsensitive)) {
+            options.version = true;
+        } else if (arg == QLatin1String("--quit-after-start")) {
+            options.quitAfterStart = true;
+        } else if (arg == QLatin1String("--base") && i + 1 < argc) {
+            options.base = QString::fromLocal8Bit(argv[++i]);
+        } else if (arg.startsWith(QLatin1String("--base="))) {
+            options.base = arg.mid(7);
+        }
+    }
+    return options;
+}
+
+bool Ckelvor4App::prepare(const Options& options)
+{
+    if (!options.base.isEmpty()) {
+        if (!QDir().mkpath(options.base) || !QDir::setCurrent(options.base)) {
+            std::fprintf(stderr, "zaldero: cannot use the base folder %s\n", qPrintable(options.base));
+            return false;
+        }
+        SetBaseFolder(QDir::currentPath().toStdString());
+    }
+
+    // The user's profile and the language; the profile remembers the base folder.
+    RegistryProfile& profile = RegistryProfile::program();
+    InitLanguage();
+    if (profile.getString(RegistryProfile::KeyPath).empty()) {
+        profile.writeString(RegistryProfile::KeyPath, QDir::currentPath().toStdString());
+    }
+    CommandIcons::setGenericEntries();
+
+    Theme::init();
+    CommandIcons::setProgramEntries();
+    return true;
+}
+
+int Ckelvor4App::writeVersion()
+{
+    const std::string version = LoadGermanText(100);
+    // The program's own folder stands for the build tree's release folder.
+    char path[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    QString folder = n > 0 ? QFileInfo(QString::fromLocal8Bit(path, static_cast<int>(n))).absolutePath()
+                           : QDir::currentPath();
+    QFile file(folder + QStringLiteral("/version.htm"));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        file.write(cp1252ToUtf8(version).c_str());
+    }
+    std::printf("Version %s\n", cp1252ToUtf8(version).c_str());
+    return 0;
+}
+
+void Ckelvor4App::readCompletionTexts()
+{
+    CUniqueStringArray& notes = GetMasterData().notes;
+    CBuchung booking;
+    while (booking.Next()) {
+        if (booking.m_autoNote && !booking.m_note.empty()) {
+            notes.Add(booking.m_note);
+        }
+    }
+}
+
+bool Ckelvor4App::InitInstance(const Options& options)
+{
+    GetGlobalBase().SetFileName(GetDataPath("kelvor4.vdt"));
+
+    if (IsBookEmpty()) {
+        CreateFirstRunRecords(GetLanguage());
+    }
+    LedgerSession::reset();
+    GetMasterData().reload();
+
+    CStammdaten settings;
+    SetAmountFormat(AmountFormat{settings.GetKomma(), settings.GetWaehrung()});
+    readCompletionTexts();
+    CMainFrame::applyFontSize(settings.GetFontSize());
+
+    registerProgramViews();
+    m_frame = std::make_unique<CMainFrame>();
+    m_frame->setQuitAfterFirstPaint(options.quitAfterStart);
+    // Without a window manager "maximised" means nothing; fill the screen ourselves.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        m_frame->setGeometry(screen->availableGeometry());
+    }
+    m_frame->showMaximized();
+    const int view = CMainFrame::viewForLastChild(settings.GetLastChild());
+    if (!m_frame->ShowView(view)) {
+        m_frame->ShowView(0);
+    }
+    return true;
+}
+
+int Ckelvor4App::run(int& argc, char** argv)
+{
+    const Options options = parseArguments(argc, argv);
+    if (!prepare(options)) {
+        return 1;
+    }
+    if (options.version) {
+        return writeVersion();
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QString::fromLatin1(RegistryProfile::ProgramTitle));
+    QApplication::setOrganizationName(QString::fromLatin1(RegistryProfile::CompanyKey));
+    QApplication::setWindowIcon(CommandIcons::stripIcon(56));
+    UiMessageSink::install();
+    if (!InitInstance(options)) {
+        return 1;
+    }
+    const int code = QApplication::exec();
+    m_frame.reset();
+    return code;
+}

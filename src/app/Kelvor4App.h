@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class CMainFrame;
+class QApplication;
+
+// The application object: starts the program in a fixed order (profile and language,
+// theme and command pictures, the "/version" request, the record file, first-run
+// records, the shared periods, master-data caches, amount format, the completion list,
+// font size), then creates the main window and shows the last used view.
+class Ckelvor4App
+{
+public:
+    struct Options
+    {
+        bool version = false;        // "/version" anywhere, any case
+        bool quitAfterStart = false; // "--quit-after-start"
+        QString base;                // "--base DIR"
+    };
+
+    // Reads the command line; unknown arguments are left to Qt.
+    static Options parseArguments(int argc, char** argv);
+
+    Ckelvor4App();
+    ~Ckelvor4App();
+
+    // The whole run: answers the process's exit code.
+    int run(int& argc, char** argv);
+
+    // The start-up steps up to the version request (needs no display). Answers false
+    // when the base folder cannot be used.
+    bool prepare(const Options& options);
+    // Writes the version text into "version.htm" beside the program and prints it.
+    static int writeVersion();
+    // The steps after it; needs the QApplication. Answers false when the main window
+    // cannot be created.
+    bool InitInstance(const Options& options);
+
+    CMainFrame* mainFrame() const { return m_frame.get(); }
+
+private:
+    void readCompletionTexts();
+
+    std::unique_ptr<CMainFrame> m_frame;
+};

@@ -1,0 +1,101 @@
+#include "app/Menus.h"
+
+#include "base/Cp1252.h"
+#include "base/StringTable.h"
+
+namespace {
+
+QString text(int id)
+{
+    return QString::fromStdString(cp1252ToUtf8(LoadText(id)));
+}
+
+struct Label
+{
+    int command;
+    int stringId;
+};
+
+// Menu labels; the string with the command's own id holds its status text.
+constexpr Label kLabels[] = {
+    {32776, 58120}, {32777, 58121}, {32801, 58122}, {32802, 58123}, {32930, 58124}, {32800, 58125},
+    {32908, 58126}, {32778, 58127}, {32779, 58128}, {53256, 58129}, {32818, 58130}, {57665, 58131},
+    {53262, 58132}, {32941, 58133}, {32940, 58134}, {53302, 58135}, {53304, 58136}, {53252, 58137},
+    {32830, 58138}, {32826, 58139}, {57664, 58140}, {53258, 58141},
+};
+
+MenuNode item(int command)
+{
+    return MenuNode{Menus::commandLabel(command), command, {}};
+}
+
+MenuNode separator()
+{
+    return MenuNode{};
+}
+
+MenuNode sub(int stringId, QVector<MenuNode> children)
+{
+    return MenuNode{text(stringId), 0, std::move(children)};
+}
+
+QVector<MenuNode> navigation(bool chequeBook)
+{
+    QVector<MenuNode> first = {item(32776), item(32777), item(32801), item(32802)};
+    if (chequeBook) {
+        first.push_back(item(32930));
+    }
+    return {
+        sub(58110, first),
+        sub(58111, {item(32800), item(32908), item(32778)}),
+        sub(58112, {item(32779), item(53256)}),
+    };
+}
+
+QVector<MenuNode> mainMenu()
+{
+    return {
+        sub(58100, {item(32818), separator(), item(53256)}),
+        sub(58101,
+            {item(32776), item(32777), item(32801), item(32802), item(32930), separator(), item(32800), item(32908),
+             item(32778), separator(), item(53262), separator(), item(32941), item(32940), separator(), item(53302),
+             item(53304)}),
+        sub(58102, {item(32779), item(32830), separator(), item(53252)}),
+        sub(58103, {item(32826), item(53258), separator(), item(57664)}),
+    };
+}
+
+} // namespace
+
+namespace Menus {
+
+QVector<MenuNode> menu(int id)
+{
+    switch (id) {
+    case MainMenu:
+        return mainMenu();
+    case Navigation:
+        return navigation(false);
+    case NavigationWithChequeBook:
+        return navigation(true);
+    default:
+        return {};
+    }
+}
+
+QString commandLabel(int command)
+{
+    for (const Label& l : kLabels) {
+        if (l.command == command) {
+            return text(l.stringId);
+        }
+    }
+    return QString();
+}
+
+QString statusText(int command)
+{
+    return text(command).section(QLatin1Char('\n'), 0, 0);
+}
+
+} // namespace Menus

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QVector>
+#include <QWidget>
+
+class QMenu;
+
+// The strip of text buttons at the top of a view. A button runs a command on release
+// (pressed and released on the same enabled button) or opens its drop-down menu on
+// press; a switched-on button shows as pressed.
+class CButtonBar : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int MaxButtons = 20;
+
+    explicit CButtonBar(QWidget* parent = nullptr);
+
+    // "|"-separated names; a name starting with "<b>" is drawn bold. More than 20 are ignored.
+    void setText(const QString& text);
+    int count() const { return static_cast<int>(m_buttons.size()); }
+    QString buttonText(int index) const;
+
+    void setCommand(int index, int command);
+    // The menu opened by the button (not owned); nullptr for none.
+    void setMenu(int index, QMenu* menu);
+    void setDisabled(int index, bool disabled);
+    void setOn(int index, bool on);
+    bool isOn(int index) const;
+    bool isButtonDisabled(int index) const;
+
+    void setRightAligned(bool on);
+    // Menus open upwards from the button's top edge.
+    void setMenusUpwards(bool on);
+
+    QRect buttonRect(int index) const;
+    int buttonAt(const QPoint& pos) const;
+    int hotButton() const { return m_hot; }
+    int pressedButton() const { return m_pressed; }
+
+    QSize sizeHint() const override;
+
+signals:
+    void commandTriggered(int command);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Button
+    {
+        QString text;
+        bool bold = false;
+        QPointer<QMenu> menu;
+        int command = 0;
+        bool disabled = false;
+        bool on = false;
+        QRect rect;
+    };
+    void layoutButtons() const;
+    QFont barFont(bool bold) const;
+    void drawArrow(class QPainter& p, const QRect& r, int kind) const;
+
+    mutable QVector<Button> m_buttons;
+    mutable bool m_relayout = true;
+    int m_hot = -1;
+    int m_pressed = -1;
+    bool m_rightAligned = false;
+    bool m_upwards = false;
+};
