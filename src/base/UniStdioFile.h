@@ -45,8 +45,9 @@ public:
     CUniStdioFile(const CUniStdioFile&) = delete;
     CUniStdioFile& operator=(const CUniStdioFile&) = delete;
 
-    // For reading the encoding argument is ignored (the file's mark decides). For appending
-    // to an existing file the file's own mark decides as well, so a log keeps one encoding.
+    // For reading the encoding argument is ignored (the file's mark decides). Appending to a
+    // file with a mark keeps that file's encoding, so a log keeps one encoding; an unmarked
+    // non-empty file takes ANSI or UTF-8 as asked, but never wide characters.
     bool Open(const std::string& path, Mode mode, Encoding encoding = Encoding::Ansi);
     void Close();
     bool isOpen() const { return m_file != nullptr || m_reading; }
