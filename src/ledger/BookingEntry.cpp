@@ -31,6 +31,10 @@ constexpr int SplitId = 304;
 constexpr int SplitLeftId = 305;
 constexpr int SplitNegativeId = 306;
 constexpr int NoCategoryId = 318;
+constexpr int ChequeReceivedId = 344;
+constexpr int ChequePaidId = 345;
+constexpr int ChequeOpenId = 347;
+constexpr int ChequeClearedId = 348;
 
 // The hint dialog's text (dialog template "Hinweis"); translated like every dialog text.
 constexpr const char* NegativeIncomeHint =
@@ -257,6 +261,18 @@ void BookingEntry::applyStandard(uint32_t standardBookingId)
     if (m_booking.m_kind == BookingKind::Transfer)
         m_booking.m_targetAccount = s.targetAccount;
 }
+
+std::string BookingEntry::chequeCheckText() const
+{
+    return LoadText(m_booking.m_kind == BookingKind::Income ? ChequeReceivedId : ChequePaidId);
+}
+
+std::string BookingEntry::chequeClearedText() const
+{
+    return LoadText(m_booking.m_chequeCleared ? ChequeClearedId : ChequeOpenId);
+}
+
+void BookingEntry::toggleChequeCleared() { m_booking.m_chequeCleared = m_booking.m_chequeCleared ? 0 : 1; }
 
 std::string BookingEntry::splitButtonText()
 {

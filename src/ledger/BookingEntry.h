@@ -80,6 +80,8 @@ public:
     // The amount field's text: no grouping, at least three digits, currency code.
     std::string amountText() const;
     const std::string& currencyCode() const { return m_currencyCode; }
+    // A booking made from a turnover in another currency starts with its code.
+    void setCurrencyCode(const std::string& code) { m_currencyCode = code; }
     // Leaving the amount field: a foreign code without currency record creates one (rate
     // 10000, upper-cased code) and opens the currency dialog through the host.
     void leaveAmountField();
@@ -114,6 +116,13 @@ public:
     // Takes over a standard booking: account, category, person, amount (when not 0),
     // note (when not empty) and, for a transfer, the target account.
     void applyStandard(uint32_t standardBookingId);
+
+    // Cheque controls (only with the cheque book option): the check box reads "Als Scheck
+    // erhalten" for an income, "Mit Scheck bezahlt" otherwise; the cleared button "Offen"
+    // or "Gebucht" and toggles the cleared flag.
+    std::string chequeCheckText() const;
+    std::string chequeClearedText() const;
+    void toggleChequeCleared();
 
     // Splitting. The split button's text: "Splitten" or "noch %s" with the remainder.
     static std::string splitButtonText();

@@ -2,6 +2,7 @@
 
 #include "base/Amount.h"
 #include "base/MessageSink.h"
+#include "base/StringTable.h"
 #include "ledger/LedgerSession.h"
 #include "store/Buchung.h"
 #include "store/Gruppen.h"
@@ -17,6 +18,9 @@
 
 namespace {
 
+constexpr int BudgetSetId = 131;
+constexpr int BudgetMonthlyId = 132;
+constexpr int BudgetRangeId = 133;
 constexpr int HasSubcategoriesId = 135;
 constexpr int NoNameId = 136;
 constexpr int NoParentId = 137;
@@ -80,13 +84,35 @@ bool MasterDataMaintenance::saveCategory(CGruppen& category)
     }
     if (!sub)
         category.m_parent = 0;
-    const int kind = sub ? list.find(category.m_parent).kind : category.m_kind;
-    if (kind != CategoryKind::Expense && kind != CategoryKind::None)
+    if (!budgetOffered(category))
         category.m_hasBudget = 0;
     const bool ok = category.m_id ? category.Write() : category.Add();
     if (ok)
         list.rebuild();
     return ok;
+}
+
+std::string MasterDataMaintenance::budgetLinkText(bool hasBudget, const std::array<int32_t, 12>& budgets)
+{
+    if (!hasBudget)
+        return LoadText(BudgetSetId);
+    const auto [low, high] = std::minmax_element(budgets.begin(), budgets.end());
+    std::string text = LoadText(*low == *high ? BudgetMonthlyId : BudgetRangeId);
+    for (const int32_t value : {*low, *high}) {
+        const size_t at = text.find("%s");
+        if (at == std::string::npos)
+            break;
+        text.replace(at, 2, FormatAmount(value));
+    }
+    return text;
+}
+
+bool MasterDataMaintenance::budgetOffered(const CGruppen& category)
+{
+    int kind = category.m_kind;
+    if (kind == CategoryKind::Sub)
+        kind = GetMasterData().categories.find(category.m_parent).kind;
+    return kind == CategoryKind::Expense || kind == CategoryKind::None;
 }
 
 bool MasterDataMaintenance::categoryInUse(uint32_t categoryId)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,6 +36,14 @@ public:
     // subcategory: whose parent is neither) loses its budget flag; a main category gets
     // parent 0. Then Add (id 0) or Write and rebuild the category list.
     bool saveCategory(CGruppen& category);
+    // The budget link of the category dialog: "Budget festlegen..." without budget,
+    // "monatlich  %s" when all twelve months are equal, else "Budget:  %s - %s" with the
+    // smallest and the largest monthly amount.
+    static std::string budgetLinkText(bool hasBudget, const std::array<int32_t, 12>& budgets);
+    // Whether the category dialog offers a budget: expense and "both" categories, and
+    // subcategories of one.
+    static bool budgetOffered(const CGruppen& category);
+
     // Deletes one category: refuses a main category with subcategories (135), asks 138,
     // lets the host choose a replacement when bookings or standard bookings use it (and
     // writes the replacement into each of them), then deletes the record. Answers whether

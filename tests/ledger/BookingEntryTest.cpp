@@ -384,3 +384,20 @@ TEST_F(Entry, MultiEditSetsTheFieldsThatWereGiven)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Entry, ChequeControls)
+{
+    CBuchung b = newBooking(1);
+    BookingEntry entry(b, &host);
+    EXPECT_EQ(entry.chequeCheckText(), "Als Scheck erhalten");
+    entry.setKind(2);
+    EXPECT_EQ(entry.chequeCheckText(), "Mit Scheck bezahlt");
+    EXPECT_EQ(entry.chequeClearedText(), "Offen");
+    entry.toggleChequeCleared();
+    EXPECT_EQ(b.m_chequeCleared, 1);
+    EXPECT_EQ(entry.chequeClearedText(), "Gebucht");
+}
+
+} // namespace

@@ -236,3 +236,23 @@ TEST_F(MasterDataTest, DeletingStandardBookingsAsks)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MasterDataTest, BudgetLinkAndChequeTexts)
+{
+    std::array<int32_t, 12> budgets{};
+    EXPECT_EQ(MasterDataMaintenance::budgetLinkText(false, budgets), "Budget festlegen...");
+    budgets.fill(5000);
+    EXPECT_EQ(MasterDataMaintenance::budgetLinkText(true, budgets), "monatlich  50,00");
+    budgets[11] = 120000;
+    EXPECT_EQ(MasterDataMaintenance::budgetLinkText(true, budgets), "Budget:  50,00 - 1.200,00");
+
+    CGruppen sub;
+    ASSERT_TRUE(sub.Read(miete));
+    EXPECT_TRUE(MasterDataMaintenance::budgetOffered(sub)); // parent Wohnen is an expense
+    sub.m_kind = 1;
+    EXPECT_FALSE(MasterDataMaintenance::budgetOffered(sub));
+}
+
+} // namespace
