@@ -2,6 +2,7 @@
 
 #include "banking/fints/HbciVariables.h"
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -19,16 +20,41 @@ int leadingInt(const std::string& text)
     return static_cast<int>(value);
 }
 
-// Reads header bytes up to one of the stop bytes; answers the stop byte, or 0 at the end.
-char readHeaderField(CHbciStream& s, const char* stops, std::string& out)
+constexpr std::array<bool, 256> makeSpecial()
+{
+    std::array<bool, 256> t{};
+    for (const char c : {'\'', '+', ':', '?', '@'})
+        t[static_cast<unsigned char>(c)] = true;
+    return t;
+}
+
+constexpr std::array<bool, 256> kSpecial = makeSpecial();
+
+// Reads header bytes up to ":" or "'" (and "+" when plus ends the field); answers the stop
+// byte, or 0 at the end of the data.
+char readHeaderField(CHbciStream& s, bool plusEnds, std::string& out)
 {
     out.clear();
+    const size_t begin = s.pos;
     while (s.pos < s.size) {
         const char c = s.data[s.pos++];
-        if (std::strchr(stops, c) != nullptr && c != '\0')
+        if (c == ':' || c == '\'' || (plusEnds && c == '+')) {
+            out.assign(s.data + begin, s.pos - 1 - begin);
             return c;
-        out += c;
+        }
     }
+    return 0;
+}
+
+// The rest of a reference after a ":" inside it, up to "+" or "'".
+char readHeaderUntilPlus(CHbciStream& s, std::string& out)
+{
+    while (s.pos < s.size) {
+        const char c = s.data[s.pos++];
+        if (c == '+' || c == '\'')
+            return c;
+    }
+    (void)out;
     return 0;
 }
 
@@ -76,20 +102,22 @@ bool ParseSegment(CHbciStream& s, CHbciSegment& seg)
     std::string field;
     // Header: code, number, version and the optional reference. A "'" inside the header
     // ends a segment without data elements.
-    char stop = readHeaderField(s, ":'", field);
+    char stop = readHeaderField(s, false, field);
     if (stop != ':' || field.empty())
         return false;
     seg.code = field;
-    stop = readHeaderField(s, ":'", field);
+    stop = readHeaderField(s, false, field);
     if (stop != ':' || field.empty())
         return false;
     seg.number = leadingInt(field);
-    stop = readHeaderField(s, "+:'", field);
+    stop = readHeaderField(s, true, field);
     if (stop == 0 || field.empty())
         return false;
     seg.version = leadingInt(field);
     if (stop == ':') {
-        stop = readHeaderField(s, "+'", field);
+        stop = readHeaderField(s, true, field);
+        if (stop == ':') // a reference runs up to "+" only
+            stop = readHeaderUntilPlus(s, field);
         if (stop == 0)
             return false;
         seg.reference = leadingInt(field);
@@ -98,42 +126,51 @@ bool ParseSegment(CHbciStream& s, CHbciSegment& seg)
         return true;
 
     int position = 2;
-    std::string buffer;
-    auto push = [&](bool binary, std::string&& value) {
-        if (seg.elements.size() < CHbciSegment::MaxElements)
-            seg.elements.push_back(CHbciElement{position, binary, std::move(value)});
+    std::string buffer; // a value that went through an escape
+    const char* const end = s.data + s.size;
+    auto push = [&](bool binary, const char* from, const char* to) {
+        if (seg.elements.size() >= CHbciSegment::MaxElements) {
+            buffer.clear();
+            return;
+        }
+        CHbciElement& e = seg.elements.emplace_back();
+        e.position = position;
+        e.binary = binary;
+        if (buffer.empty()) {
+            e.value.assign(from, to);
+        } else {
+            buffer.append(from, to);
+            e.value.swap(buffer);
+            buffer.clear();
+        }
     };
     while (s.pos < s.size) {
-        // Copy a run of ordinary bytes at once: the common case by far.
+        // A run of ordinary bytes: the common case by far.
         const char* start = s.data + s.pos;
-        const char* end = s.data + s.size;
         const char* p = start;
-        while (p < end && *p != '\'' && *p != '+' && *p != ':' && *p != '?' && *p != '@')
+        while (p < end && !kSpecial[static_cast<unsigned char>(*p)])
             ++p;
-        buffer.append(start, static_cast<size_t>(p - start));
-        s.pos += static_cast<size_t>(p - start);
-        if (s.pos >= s.size)
+        if (p >= end)
             break;
-        const char c = s.data[s.pos++];
-        switch (c) {
+        s.pos = static_cast<size_t>(p - s.data) + 1;
+        switch (*p) {
         case '\'':
-            push(false, std::move(buffer));
+            push(false, start, p);
             return true;
         case '+':
-            push(false, std::move(buffer));
-            buffer.clear();
+            push(false, start, p);
             ++position;
             break;
         case ':':
-            push(false, std::move(buffer));
-            buffer.clear();
+            push(false, start, p);
             break;
         case '?':
             if (s.pos >= s.size)
                 return false;
+            buffer.append(start, p);
             buffer += s.data[s.pos++];
             break;
-        case '@': {
+        default: { // '@'
             size_t length = 0;
             bool digits = false;
             while (true) {
@@ -152,7 +189,7 @@ bool ParseSegment(CHbciStream& s, CHbciSegment& seg)
             if (!digits || length == 0 || length > s.size - s.pos)
                 return false;
             buffer.clear();
-            push(true, std::string(s.data + s.pos, length));
+            push(true, s.data + s.pos, s.data + s.pos + length);
             s.pos += length;
             // Whatever follows the announced bytes up to the next delimiter is not data.
             while (s.pos < s.size) {
@@ -168,8 +205,6 @@ bool ParseSegment(CHbciStream& s, CHbciSegment& seg)
             }
             break;
         }
-        default:
-            break;
         }
     }
     // End of data: the segment is complete, a pending value is dropped.
@@ -180,9 +215,13 @@ size_t CHbciSegmentList::Parse(const std::string& bytes)
 {
     m_segments.clear();
     CHbciStream stream(bytes);
-    CHbciSegment segment;
-    while (ParseSegment(stream, segment))
-        m_segments.push_back(std::move(segment));
+    while (true) {
+        CHbciSegment& segment = m_segments.emplace_back();
+        if (!ParseSegment(stream, segment)) {
+            m_segments.pop_back();
+            break;
+        }
+    }
     return m_segments.size();
 }
 
