@@ -166,8 +166,16 @@ bool isForeignCode(const std::string& code)
 std::string BookingEntry::amountText() const
 {
     const AmountFormat format = GetAmountFormat();
-    return formatAmountPlain(m_typedAmount, format.decimalSeparator) + " " +
+    const Amount shown = isForeignCode(m_currencyCode) ? m_typedAmount : m_booking.m_amount;
+    return formatAmountPlain(shown, format.decimalSeparator) + " " +
            (m_currencyCode.empty() ? format.symbol : m_currencyCode);
+}
+
+void BookingEntry::setAmount(int32_t cents)
+{
+    m_booking.m_amount = cents;
+    m_typedAmount = cents;
+    m_currencyCode.clear();
 }
 
 void BookingEntry::leaveAmountField()
@@ -196,7 +204,7 @@ void BookingEntry::leaveAmountField()
 int32_t BookingEntry::convertedAmount() const
 {
     if (!isForeignCode(m_currencyCode))
-        return m_typedAmount;
+        return m_booking.m_amount;
     return ConvertAmount(m_typedAmount, GetMasterData().currencies.findCode(m_currencyCode).rate);
 }
 
@@ -315,8 +323,6 @@ bool BookingEntry::ok()
         m_booking.m_amount = master.currencies.ConvertAmount(m_typedAmount, m_currencyCode, format.symbol);
         m_typedAmount = m_booking.m_amount;
         m_currencyCode.clear();
-    } else {
-        m_booking.m_amount = m_typedAmount;
     }
 
     const Date& date = m_booking.m_date;

@@ -75,8 +75,12 @@ public:
     const std::string& lastPrefill() const { return m_lastPrefill; }
 
     // Amount field text (e.g. "12,50" or "12,50 USD"); reads number and currency code.
+    // In the own currency the booking's amount is the amount; a foreign amount is kept
+    // aside until ok() converts it.
     // Answers false when the number could not be read (the amount is left unchanged).
     bool setAmountText(const std::string& text);
+    // An amount in the own currency (the calculator's result, a split total).
+    void setAmount(int32_t cents);
     // The amount field's text: no grouping, at least three digits, currency code.
     std::string amountText() const;
     const std::string& currencyCode() const { return m_currencyCode; }

@@ -191,6 +191,17 @@ TEST_F(Entry, ReadsTypedAmounts)
     EXPECT_FALSE(entry.setAmountText("abc"));
     EXPECT_EQ(b.m_amount, 1000);
     EXPECT_EQ(entry.amountText(), "10,00 EUR");
+
+    // An amount put straight into the booking (or from the calculator) is what OK sees.
+    b.m_amount = 4200;
+    EXPECT_EQ(entry.amountText(), "42,00 EUR");
+    ASSERT_TRUE(entry.ok());
+    EXPECT_EQ(b.m_amount, 4200);
+    entry.setAmountText("3,00 USD");
+    entry.setAmount(333);
+    EXPECT_EQ(entry.currencyCode(), "");
+    ASSERT_TRUE(entry.ok());
+    EXPECT_EQ(b.m_amount, 333);
 }
 
 TEST_F(Entry, ConvertsAForeignAmountOnOk)
