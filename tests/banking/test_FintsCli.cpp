@@ -42,7 +42,7 @@ TEST(FintsCli, FetchPrintsBalanceAndEntries)
     ASSERT_TRUE(bank.isRunning());
     TempDir dir;
     const std::string args = "fints-fetch --url " + bank.url() +
-                             " --blz 12030000 --account 1234567 --user tester --from 01.12.2026 --cafile '" +
+                             " --blz 12030000 --account 1234567 --user tester --version 220 --from 01.12.2026 --cafile '" +
                              MockBank::caFile() + "' --log '" + dir.file("protokoll.txt") + "'";
     const CliRun run = runCli(dir, args, "Pin4711x\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -53,6 +53,7 @@ TEST(FintsCli, FetchPrintsBalanceAndEntries)
         << run.out;
     const std::string log = ReadFile(dir.file("protokoll.txt"));
     EXPECT_NE(log.find("NACHRICHT AN BANK"), std::string::npos);
+    EXPECT_NE(log.find("HNSHK:2:3+999+"), std::string::npos); // HBCI 2.2 as asked
     EXPECT_EQ(log.find("Pin4711x"), std::string::npos);
     struct stat st{};
     ASSERT_EQ(stat(dir.file("protokoll.txt").c_str(), &st), 0);

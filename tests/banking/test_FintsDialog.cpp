@@ -148,6 +148,18 @@ TEST_F(FintsDialog, RejectedSystemIdIsForgottenAndSynchronisedAgain)
     EXPECT_FALSE(k.changed); // the account had an id before
 }
 
+TEST_F(FintsDialog, ResynchronizeStartsOverWithOneStepAndEndsTheDialog)
+{
+    MockBank bank("ok");
+    CHbciApi api(config());
+    CHbciKonto k = konto(bank, "OLDSYSID");
+    k.securityFunction = 942;
+    ASSERT_TRUE(api.Resynchronize(k));
+    EXPECT_EQ(jobs(bank.requests()), "HKIDN HKVVB HKSYN | HKEND");
+    EXPECT_EQ(k.systemId, "SYS1");
+    EXPECT_EQ(k.securityFunction, 999);
+}
+
 TEST_F(FintsDialog, AddressNamedInHikomReplacesTheOldOne)
 {
     MockBank bank("hikom");

@@ -1,6 +1,7 @@
 #include "banking/fints/HbciProtocolLog.h"
 
 #include "base/Date.h"
+#include "base/DateFormat.h"
 #include "base/StringTable.h"
 
 #include <cstdio>
@@ -102,11 +103,10 @@ void CHbciProtocolLog::WriteHeader(int apiVersion, const std::string& url)
         timeFormat = "%02d:%02d Uhr";
     char timeText[64];
     std::snprintf(timeText, sizeof timeText, timeFormat.c_str(), now.hour < 0 ? 0 : now.hour, now.minute);
-    char dateText[48];
-    std::snprintf(dateText, sizeof dateText, "%02d.%02d.%04d", today.day, today.month, today.year);
+    const std::string dateText = FormatDate(today);
     std::string text = "\n\n\n" + line + "\n";
     text += "brelmor hbciapi - " + std::to_string(apiVersion) + "\n";
-    text += std::string(dateText) + " - " + timeText + "\n";
+    text += dateText + " - " + timeText + "\n";
     text += "URL: " + url + "\n";
     text += line + "\n\n";
     append(text);
