@@ -135,17 +135,19 @@ bool CUniStdioFile::Open(const std::string& path, Mode mode, Encoding encoding)
     return true;
 }
 
-void CUniStdioFile::Close()
+bool CUniStdioFile::Close()
 {
+    bool ok = true;
     if (m_file) {
-        if (std::fclose(m_file) != 0 && m_error.empty())
-            fail("Cannot write");
+        if (std::fclose(m_file) != 0)
+            ok = fail("Cannot write");
         m_file = nullptr;
     }
     m_reading = false;
     m_buffer.clear();
     m_buffer.shrink_to_fit();
     m_pos = 0;
+    return ok;
 }
 
 bool CUniStdioFile::ReadString(std::string& line)

@@ -49,7 +49,9 @@ public:
     // file with a mark keeps that file's encoding, so a log keeps one encoding; an unmarked
     // non-empty file takes ANSI or UTF-8 as asked, but never wide characters.
     bool Open(const std::string& path, Mode mode, Encoding encoding = Encoding::Ansi);
-    void Close();
+    // Answers false when buffered text could not be written (a full disk shows here); check it
+    // after writing.
+    bool Close();
     bool isOpen() const { return m_file != nullptr || m_reading; }
 
     // The next line; false at the end of the file (or when not open for reading).

@@ -136,6 +136,13 @@ TEST(UniStdioFile, ErrorsAreReportedNotThrown)
     EXPECT_FALSE(file.WriteString("x"));
     EXPECT_FALSE(file.Open(dir.file("no/such/folder.txt"), Mode::Write));
 
+    // A full disk shows when the buffered text is written out at the latest.
+    CUniStdioFile full;
+    ASSERT_TRUE(full.Open("/dev/full", Mode::Write));
+    full.WriteString("x");
+    EXPECT_FALSE(full.Close());
+    EXPECT_NE(full.errorString().find("/dev/full"), std::string::npos);
+
     // A wide file cut in the middle of a character still reads.
     const std::string odd = dir.file("odd.txt");
     writeBytes(odd, std::string("\xFF\xFE"
