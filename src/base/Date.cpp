@@ -6,6 +6,7 @@
 namespace {
 
 std::atomic<uint32_t> g_fixedToday{0};
+std::atomic<int> g_fixedNow{-1}; // hour * 256 + minute, -1 for the system clock
 
 bool isLeap(int year)
 {
@@ -189,8 +190,15 @@ Date systemToday()
     return Date(tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900);
 }
 
+void setNow(const Time& time)
+{
+    g_fixedNow.store(time.isSet() ? (time.hour << 8 | (time.minute & 0xFF)) : -1);
+}
+
 Time now()
 {
+    if (const int fixed = g_fixedNow.load(); fixed >= 0)
+        return Time{fixed >> 8, fixed & 0xFF};
     const std::time_t t = std::time(nullptr);
     std::tm tm{};
     localtime_r(&t, &tm);

@@ -93,5 +93,6 @@ struct Time
 namespace Clock {
 void setToday(const Date& date); // an unset date returns to the system clock
 Date systemToday();
-Time now();
+Time now();                    // the fixed time when one is set, else the local time
+void setNow(const Time& time); // a time without an hour returns to the system clock
 } // namespace Clock

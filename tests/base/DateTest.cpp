@@ -183,6 +183,12 @@ TEST(Date, InjectableClock)
         EXPECT_EQ(Date::today(), Date(29, 2, 2028));
     }
     EXPECT_EQ(Date::today(), Clock::systemToday());
+
+    Clock::setNow(Time{23, 59});
+    EXPECT_EQ(Clock::now().hour, 23);
+    EXPECT_EQ(Clock::now().minute, 59);
+    Clock::setNow(Time{});
+    EXPECT_TRUE(Clock::now().isSet());
 }
 
 } // namespace
