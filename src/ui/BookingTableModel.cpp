@@ -27,7 +27,7 @@ int BookingTableModel::columnCount(const QModelIndex& parent) const
 
 QVariant BookingTableModel::data(const QModelIndex& index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid)) {
+    if (!index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid)) {
         return {};
     }
     const BookingRow& row = m_list.row(index.row());
@@ -70,7 +70,7 @@ QVariant BookingTableModel::headerData(int section, Qt::Orientation orientation,
 
 Qt::ItemFlags BookingTableModel::flags(const QModelIndex& index) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid)) {
+    if (!index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid)) {
         return Qt::NoItemFlags;
     }
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;

@@ -95,7 +95,7 @@ int ListRowModel::columnCount(const QModelIndex& parent) const
 
 QVariant ListRowModel::data(const QModelIndex& index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid)) {
+    if (!index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid)) {
         return {};
     }
     const ListRow& row = m_rows.at(index.row());
@@ -126,7 +126,7 @@ QVariant ListRowModel::data(const QModelIndex& index, int role) const
 
 bool ListRowModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid)) {
+    if (!index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid)) {
         return false;
     }
     if (role == Qt::CheckStateRole && m_checkable && index.column() == 0) {
@@ -143,7 +143,7 @@ bool ListRowModel::setData(const QModelIndex& index, const QVariant& value, int 
 
 Qt::ItemFlags ListRowModel::flags(const QModelIndex& index) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid)) {
+    if (!index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid)) {
         return Qt::NoItemFlags;
     }
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;

@@ -54,6 +54,7 @@ CUniZeitraumDlg::CUniZeitraumDlg(Period& period, QWidget* parent)
     connect(buttons, &QDialogButtonBox::accepted, this, &CUniZeitraumDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+    setMinimumWidth(320);
     m_from->edit()->setFocus();
     m_from->edit()->selectAll();
 }
