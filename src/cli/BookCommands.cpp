@@ -177,6 +177,13 @@ int runAddBooking(CliContext& context)
         CGruppen category;
         if (!category.Read(booking.m_category))
             return usageError(cmd, "there is no category with id " + categoryText);
+        // The entry dialog offers only the categories of the booking's kind (a
+        // sub-category through its main category) and those of no kind.
+        CategoryList& categories = GetMasterData().categories;
+        categories.rebuild();
+        const int categoryKind = categories.GetEffectiveKind(categories.find(booking.m_category));
+        if (categoryKind != CategoryKind::None && categoryKind != booking.m_kind)
+            return usageError(cmd, "category " + categoryText + " is not a category of kind " + kindText);
     }
     if (booking.m_person != 0) {
         CPerson person;

@@ -240,6 +240,15 @@ TEST_F(CliTest, InitWritesTheFirstRunBookByteForByte)
     EXPECT_EQ(readFile(book()), expected);
 }
 
+TEST_F(CliTest, InitTakesAnEmptyFileAsANewBook)
+{
+    std::filesystem::create_directories(m_dir + "/daten");
+    writeFile(book(), "");
+    const CliResult result = run({"init"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(readFile(book()), expectedFirstRunFile());
+}
+
 TEST_F(CliTest, RecordsListsEveryFieldInFileOrder)
 {
     ASSERT_EQ(run({"init"}).exitCode, 0);
@@ -309,6 +318,8 @@ TEST_F(CliTest, AddBookingRejectsBadArgumentsAndChangesNothing)
         {{"--date", "1.1.2024", "--kind", "2", "--account", "29", "--target", "30", "--amount", "5"}, "only for"},
         {{"--date", "1.1.2024", "--kind", "2", "--account", "29", "--category", "29", "--amount", "5"}, "no category"},
         {{"--date", "1.1.2024", "--kind", "2", "--account", "29", "--person", "1", "--amount", "5"}, "no person"},
+        {{"--date", "1.1.2024", "--kind", "2", "--account", "29", "--category", "2", "--amount", "5"}, "not a category"},
+        {{"--date", "1.1.2024", "--kind", "1", "--account", "29", "--category", "4", "--amount", "5"}, "not a category"},
         {{"--date", "1.1.2024", "--kind", "2", "--account", "29", "--amount", "5", "--colour", "red"}, "unknown option"},
         {{"--date", "1.1.2024", "--kind", "2", "--account", "29", "--amount"}, "needs a value"},
     };
@@ -423,11 +434,11 @@ TEST_F(CliTest, DemoBuildsAConsistentRepeatableHousehold)
             EXPECT_NE(row[9], row[8]);
         } else {
             EXPECT_EQ(row[9], "0");
-            // A booking's category belongs to its kind (a sub-category through its parent).
-            const std::string& cat = row[10];
-            const std::string effective = categoryKind[cat] == "4" ? categoryKind[categoryParent[cat]] : categoryKind[cat];
-            EXPECT_EQ(effective, kind) << row[6];
         }
+        // A booking's category belongs to its kind (a sub-category through its parent).
+        const std::string& cat = row[10];
+        const std::string effective = categoryKind[cat] == "4" ? categoryKind[categoryParent[cat]] : categoryKind[cat];
+        EXPECT_EQ(effective, kind) << row[6];
         const Date date(std::stoi(row[5].substr(0, 2)), std::stoi(row[5].substr(3, 2)), std::stoi(row[5].substr(6)));
         EXPECT_LE(compareDates(date, last), 0) << row[5];
         years.insert(row[5].substr(6));
