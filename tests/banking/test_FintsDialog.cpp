@@ -249,6 +249,7 @@ TEST_F(FintsDialog, FailuresLeaveTheirReasonInTheMessages)
     } cases[] = {
         {"bankerror", "9931,PIN falsch. Zugang gesperrt nach 3 Versuchen."},
         {"drop", HbciLocalError::Send},
+        {"dropend", HbciLocalError::Send}, // the dialog end fails: the statements are dropped
         {"notbase64", HbciLocalError::Evaluate},
         {"notfints", HbciLocalError::Evaluate},
     };

@@ -237,14 +237,17 @@ bool CHbciApi::Synchronize(CHbciKonto& konto, CHbciVariables& vars, CHbciTranspo
 bool CHbciApi::EndFintsDialog(CHbciTransport& transport, CHbciVariables& vars)
 {
     std::string message;
-    bool ok = BuildSignedMessage({HbciTemplates::DialogEnd}, vars, message, &m_log);
     std::string reply;
-    if (ok)
-        ok = exchange(transport, message, reply);
-    if (ok) {
-        CHbciSegmentList segments;
-        ok = EvaluateReply(reply, vars, segments, &m_log);
-    }
+    CHbciSegmentList segments;
+    bool ok = false;
+    if (!BuildSignedMessage({HbciTemplates::DialogEnd}, vars, message, &m_log))
+        vars.SetText("hirmg", HbciLocalError::Send);
+    else if (!exchange(transport, message, reply))
+        vars.SetText("hirmg", HbciLocalError::Send);
+    else if (!EvaluateReply(reply, vars, segments, &m_log))
+        vars.SetText("hirmg", HbciLocalError::Evaluate);
+    else
+        ok = true;
     transport.Close();
     return ok;
 }
@@ -355,8 +358,10 @@ bool CHbciApi::FetchTurnovers(CHbciKonto& konto, CHbciFetchResult& result)
             if (vars.Text("aufsetzpunkt").empty())
                 break;
         }
-        if (!EndFintsDialog(transport, vars))
+        if (!EndFintsDialog(transport, vars)) {
+            konto.messages.push_back(vars.Text("hirmg"));
             return false;
+        }
 
         CMt940Parser parser;
         parser.Parse(statements);

@@ -1,6 +1,7 @@
 #include "banking/fints/HbciTransport.h"
 
 #include "banking/fints/Base64.h"
+#include "banking/fints/HbciVariables.h"
 
 #include <curl/curl.h>
 #include <mutex>
@@ -26,11 +27,15 @@ size_t collect(char* ptr, size_t size, size_t count, void* user)
     return n;
 }
 
+// Removes every occurrence, ignoring case: addresses are typed by users.
 void removeAll(std::string& text, const std::string& what)
 {
+    std::string lower = toLowerAscii(text);
     size_t pos;
-    while ((pos = text.find(what)) != std::string::npos)
+    while ((pos = lower.find(what)) != std::string::npos) {
         text.erase(pos, what.size());
+        lower.erase(pos, what.size());
+    }
 }
 
 void globalInit()
@@ -57,10 +62,11 @@ bool CHbciTransport::Open()
 
 bool CHbciTransport::Connect(const std::string& address)
 {
-    std::string rest = address;
-    // Case-insensitive scheme removal: addresses are typed by users.
-    for (const char* scheme : {"https://", "http://", "HTTPS://", "HTTP://"})
-        removeAll(rest, scheme);
+    const size_t first = address.find_first_not_of(" \t\r\n");
+    const size_t last = address.find_last_not_of(" \t\r\n");
+    std::string rest = first == std::string::npos ? std::string() : address.substr(first, last - first + 1);
+    removeAll(rest, "https://");
+    removeAll(rest, "http://");
     const size_t slash = rest.find('/');
     m_host = rest.substr(0, slash);
     m_path = slash == std::string::npos ? std::string() : rest.substr(slash + 1);

@@ -54,16 +54,16 @@ void CHbciVariables::Reset()
     }
     m_sentinel = CHbciVariable();
     m_sentinel.kind = CHbciVariable::Kind::NotFound;
+    m_used = 0;
+    m_index.clear();
 }
 
 int CHbciVariables::indexOf(const std::string& name) const
 {
     if (name.empty())
         return -1;
-    for (int i = 0; i < SlotCount; ++i)
-        if (!m_slots[i].name.empty() && equalsNoCase(m_slots[i].name, name))
-            return i;
-    return -1;
+    const auto it = m_index.find(toLowerAscii(name));
+    return it == m_index.end() ? -1 : it->second;
 }
 
 CHbciVariable& CHbciVariables::GetOrCreate(const std::string& name)
@@ -73,14 +73,14 @@ CHbciVariable& CHbciVariables::GetOrCreate(const std::string& name)
     const int index = indexOf(name);
     if (index >= 0)
         return m_slots[index];
-    for (auto& slot : m_slots) {
-        if (slot.name.empty()) {
-            slot = CHbciVariable();
-            slot.name = name;
-            return slot;
-        }
-    }
-    return m_sentinel;
+    if (m_used >= SlotCount)
+        return m_sentinel;
+    CHbciVariable& slot = m_slots[m_used];
+    slot = CHbciVariable();
+    slot.name = name;
+    m_index.emplace(toLowerAscii(name), m_used);
+    ++m_used;
+    return slot;
 }
 
 const CHbciVariable& CHbciVariables::Find(const std::string& name) const

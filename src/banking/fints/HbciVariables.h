@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <unordered_map>
 
 // One named value of a FinTS fetch.
 struct CHbciVariable
@@ -59,6 +60,10 @@ private:
 
     std::array<CHbciVariable, SlotCount> m_slots;
     CHbciVariable m_sentinel;
+    // Slots are only ever freed all at once, so the used ones are the first m_used; the
+    // index maps the lowered name to its slot.
+    int m_used = 0;
+    std::unordered_map<std::string, int> m_index;
 };
 
 // Case-insensitive (ASCII) comparison and lowering used across the client.

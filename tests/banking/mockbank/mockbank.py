@@ -218,6 +218,8 @@ class Bank:
             return answer(seg("HIRMS", 3, 2, 3, [b"0020", b"", b"Auftrag ausgefuehrt."]) + seg("HIKAZ", 4, 5, 3, (data,)))
 
         if "HKEND" in jobs:
+            if sc == "dropend":
+                return None
             return answer(seg("HIRMS", 3, 2, 3, [b"0100", b"", b"Dialog beendet."]))
 
         return answer(global_code=(b"9010", b"Unbekannter Auftrag."))
