@@ -1,0 +1,153 @@
+// Start-up of the real program and of the application object: first run in an empty
+// folder, "/version", --quit-after-start, and a walk through every navigation command.
+#include "app/Kelvor4App.h"
+#include "app/MainFrame.h"
+#include "app/ViewRegistry.h"
+#include "base/Cp1252.h"
+#include "base/Folders.h"
+#include "store/MasterData.h"
+#include "store/Stammdaten.h"
+#include "ui/GroupCtrl2.h"
+#include "ui/HandbuchDlg.h"
+#include "ui/OptionDlg.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void programStartsAndQuitsAfterFirstPaint();
+    void versionRequestWritesNoBook();
+    void firstRunCreatesDefaultRecords();
+    void everyNavigationCommandShowsItsView();
+
+private:
+    QProcessEnvironment programEnvironment() const;
+
+    QTemporaryDir m_home;
+    QTemporaryDir m_base;
+    std::unique_ptr<Ckelvor4App> m_app;
+};
+
+void TestStartup::initTestCase()
+{
+    QVERIFY(m_home.isValid() && m_base.isValid());
+    qputenv("HOME", m_home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (m_home.path() + "/config").toUtf8());
+}
+
+QProcessEnvironment TestStartup::programEnvironment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", m_home.path());
+    env.insert("XDG_CONFIG_HOME", m_home.path() + "/config");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    return env;
+}
+
+void TestStartup::programStartsAndQuitsAfterFirstPaint()
+{
+    QTemporaryDir base;
+    const QString folder = base.path() + "/new/book"; // created by the program
+    QProcess p;
+    p.setProcessEnvironment(programEnvironment());
+    p.start(ZALDERO_APP_PATH, {"--base", folder, "--quit-after-start"});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+    QVERIFY(QFileInfo(folder + "/daten/kelvor4.vdt").size() > 0);
+
+    // A second start reuses the book and shows the stored view.
+    p.start(ZALDERO_APP_PATH, {"--base", folder, "--quit-after-start"});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 0);
+}
+
+void TestStartup::versionRequestWritesNoBook()
+{
+    QTemporaryDir base;
+    QProcess p;
+    p.setProcessEnvironment(programEnvironment());
+    p.start(ZALDERO_APP_PATH, {"--base", base.path(), "/VERSION"});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QString("Version 408"));
+    QVERIFY(!QFile::exists(base.path() + "/daten/kelvor4.vdt"));
+    const QString versionFile = QFileInfo(ZALDERO_APP_PATH).absolutePath() + "/version.htm";
+    QFile f(versionFile);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll().trimmed(), QByteArray("408"));
+}
+
+void TestStartup::firstRunCreatesDefaultRecords()
+{
+    Ckelvor4App::Options options;
+    options.base = m_base.path();
+    m_app = std::make_unique<Ckelvor4App>();
+    QVERIFY(m_app->prepare(options));
+    QVERIFY(m_app->InitInstance(options));
+    QVERIFY(m_app->mainFrame());
+    QCOMPARE(m_app->mainFrame()->currentView(), 0); // "LastChild" unset
+
+    QStringList accounts;
+    for (const AccountEntry& a : GetMasterData().accounts.entries()) {
+        accounts << QString::fromStdString(cp1252ToUtf8(a.name));
+    }
+    QCOMPARE(accounts, (QStringList{"Bar", "Bank", "Kreditkarte"}));
+    QCOMPARE(GetMasterData().persons.size(), size_t(1));
+    QCOMPARE(QString::fromStdString(cp1252ToUtf8(GetMasterData().persons.entries()[0].name)), QString("Ich"));
+    QVERIFY(GetMasterData().categories.size() >= 28);
+}
+
+void TestStartup::everyNavigationCommandShowsItsView()
+{
+    QVERIFY(m_app && m_app->mainFrame());
+    CMainFrame* frame = m_app->mainFrame();
+    CGroupCtrl2* group = frame->navigationGroup();
+    QTRY_VERIFY(group->isVisible());
+
+    int itemRows = 0;
+    int quitRow = -1;
+    for (int i = 0; i < group->rows().size(); ++i) {
+        const CGroupCtrl2::Row& row = group->rows()[i];
+        if (row.header) {
+            continue;
+        }
+        ++itemRows;
+        if (row.command == 53256) {
+            quitRow = i;
+            continue;
+        }
+        QTest::mouseClick(group, Qt::LeftButton, {}, row.rect.center());
+        const int view = ViewRegistry::viewForCommand(row.command);
+        QTRY_COMPARE(frame->currentView(), view);
+        QVERIFY(frame->currentViewWidget()->isVisible());
+        QCOMPARE(group->currentCommand(), row.command);
+    }
+    QCOMPARE(itemRows, 9);
+
+    // The views this part builds itself, and the rest through the menu commands.
+    QVERIFY(frame->handleCommand(32826));
+    QVERIFY(qobject_cast<CHandbuchDlg*>(frame->currentViewWidget()));
+    QVERIFY(qobject_cast<CHandbuchDlg*>(frame->currentViewWidget())->pageCount() >= 1);
+    QVERIFY(frame->handleCommand(32779));
+    QVERIFY(qobject_cast<COptionDlg*>(frame->currentViewWidget()));
+    for (int command : {32930, 32818}) {
+        QVERIFY(frame->handleCommand(command));
+        QCOMPARE(frame->currentView(), ViewRegistry::viewForCommand(command));
+    }
+
+    QVERIFY(frame->ShowView(4));
+    QVERIFY(quitRow >= 0);
+    QTest::mouseClick(group, Qt::LeftButton, {}, group->rows()[quitRow].rect.center());
+    QTRY_VERIFY(!frame->isVisible());
+    QCOMPARE(CStammdaten().GetLastChild(), 4);
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_Startup.moc"
