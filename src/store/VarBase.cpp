@@ -486,6 +486,19 @@ bool& CVarBase::typeMismatch() { return m_impl->typeMismatch; }
 
 uint32_t CVarBase::maxIdSeen() const { return m_impl->maxId; }
 
+uint32_t CVarBase::unusedIdFrom(uint32_t start) const
+{
+    std::vector<uint32_t> ids(m_impl->index.begin() + std::min<size_t>(1, m_impl->index.size()), m_impl->index.end());
+    std::sort(ids.begin(), ids.end());
+    uint64_t candidate = std::max<uint32_t>(start, 1);
+    for (auto it = std::lower_bound(ids.begin(), ids.end(), uint32_t(candidate)); it != ids.end() && *it <= candidate;
+         ++it) {
+        if (*it == candidate)
+            ++candidate;
+    }
+    return candidate > UINT32_MAX ? 0 : uint32_t(candidate);
+}
+
 CVarBase& GetGlobalBase()
 {
     static CVarBase base;

@@ -78,6 +78,8 @@ private:
     std::vector<uint32_t> blocksOfId(uint32_t id) const;
     bool& typeMismatch();
     uint32_t maxIdSeen() const;
+    // The first id from start on that no block of the index carries (0 when none is left).
+    uint32_t unusedIdFrom(uint32_t start) const;
     // Blocks that lie wholly in the file. The engine only writes whole blocks, so a
     // shorter last block means the file was cut, and a record reaching into it is not
     // complete.

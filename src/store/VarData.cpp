@@ -129,10 +129,13 @@ bool CVarData::Add(CVarBase* store)
     // never choose the same free run or the same end of file.
     if (!base.indexLoaded())
         base.LoadIndex();
+    // A damaged header must not hand out an id that is in use.
     uint32_t id = le32(header + 4);
     const uint32_t maxId = base.maxIdSeen();
-    if (id == 0 || (maxId != UINT32_MAX && maxId >= id))
-        id = maxId + 1; // a damaged header must not hand out an id that is in use
+    if (maxId == UINT32_MAX)
+        id = base.unusedIdFrom(id);
+    else if (id == 0 || maxId >= id)
+        id = maxId + 1;
     bool ok = id != 0;
     if (ok) {
         putLe32(header + 4, id + 1);
