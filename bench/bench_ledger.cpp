@@ -13,7 +13,6 @@
 #include "store/VarBase.h"
 
 #include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>

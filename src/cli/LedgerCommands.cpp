@@ -1,11 +1,10 @@
 // The bookkeeping commands of zaldero-cli: the booking list as the view shows it.
 
-#include "cli/CliCommand.h"
-
 #include "base/Amount.h"
 #include "base/Cp1252.h"
 #include "base/DateFormat.h"
 #include "base/StringTable.h"
+#include "cli/CliCommand.h"
 #include "ledger/BookingListModel.h"
 #include "ledger/LedgerSession.h"
 #include "store/MasterData.h"
@@ -41,7 +40,10 @@ bool readId(const std::string& text, uint32_t& id)
     return true;
 }
 
-void printLine(const std::string& cp1252) { std::printf("%s\n", cp1252ToUtf8(cp1252).c_str()); }
+void printLine(const std::string& cp1252)
+{
+    std::printf("%s\n", cp1252ToUtf8(cp1252).c_str());
+}
 
 int bookingsCommand(CliContext& context)
 {

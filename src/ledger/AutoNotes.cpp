@@ -19,8 +19,7 @@ bool ask(int id)
 // Clears the notes flag of every flagged booking whose note `drop` selects, writes those
 // back, and files the others' notes again. Records are written after the pass, so that
 // the iteration never sees a block it has just rewritten.
-template <typename Drop>
-int clearFlags(Drop drop)
+template <typename Drop> int clearFlags(Drop drop)
 {
     CUniqueStringArray& notes = GetMasterData().notes;
     notes.RemoveAll();
@@ -48,9 +47,15 @@ int clearFlags(Drop drop)
 
 } // namespace
 
-std::vector<std::string> AutoNotes::notes() { return GetMasterData().notes.texts(); }
+std::vector<std::string> AutoNotes::notes()
+{
+    return GetMasterData().notes.texts();
+}
 
-void AutoNotes::add(const std::string& note) { GetMasterData().notes.Add(note); }
+void AutoNotes::add(const std::string& note)
+{
+    GetMasterData().notes.Add(note);
+}
 
 void AutoNotes::rebuild()
 {

@@ -70,14 +70,20 @@ void BookingColumns::saveWidths() const
     settings.WriteIntList("ListWidth0", toVector(width));
 }
 
-std::string BookingColumns::title(BookingColumn column) { return LoadText(TitleFirstId + static_cast<int>(column)); }
+std::string BookingColumns::title(BookingColumn column)
+{
+    return LoadText(TitleFirstId + static_cast<int>(column));
+}
 
 std::string BookingColumns::colorName(int index)
 {
     return index >= 0 && index < 7 ? LoadText(ColorNameFirstId + index) : std::string();
 }
 
-uint32_t BookingColumns::colorRgb(int index) { return index >= 0 && index < 7 ? Palette[index] : 0xFFFFFF; }
+uint32_t BookingColumns::colorRgb(int index)
+{
+    return index >= 0 && index < 7 ? Palette[index] : 0xFFFFFF;
+}
 
 int BookingColumns::sortKind(BookingColumn column)
 {
@@ -91,4 +97,7 @@ int BookingColumns::sortKind(BookingColumn column)
     }
 }
 
-bool BookingColumns::rightAligned(BookingColumn column) { return column == BookingColumn::Betrag; }
+bool BookingColumns::rightAligned(BookingColumn column)
+{
+    return column == BookingColumn::Betrag;
+}

@@ -36,5 +36,4 @@ public:
     static int sortKind(BookingColumn column);
     // Betrag is right-aligned, the others left-aligned.
     static bool rightAligned(BookingColumn column);
-
 };

@@ -55,18 +55,36 @@ bool sameTextNoCase(const std::string& a, const std::string& b)
            });
 }
 
-bool accountExists(uint32_t id) { return id != 0 && GetMasterData().accounts.find(id).id == id; }
-bool personExists(uint32_t id) { return id != 0 && GetMasterData().persons.find(id).id == id; }
+bool accountExists(uint32_t id)
+{
+    return id != 0 && GetMasterData().accounts.find(id).id == id;
+}
+bool personExists(uint32_t id)
+{
+    return id != 0 && GetMasterData().persons.find(id).id == id;
+}
 
 } // namespace
 
-bool BookingEntryHost::editNewAccount(CKonto&) { return false; }
+bool BookingEntryHost::editNewAccount(CKonto&)
+{
+    return false;
+}
 
-bool BookingEntryHost::editNewPerson(CPerson&) { return false; }
+bool BookingEntryHost::editNewPerson(CPerson&)
+{
+    return false;
+}
 
-int BookingEntryHost::negativeAmountHint(const std::string&, bool&) { return MessageResult::Ok; }
+int BookingEntryHost::negativeAmountHint(const std::string&, bool&)
+{
+    return MessageResult::Ok;
+}
 
-bool BookingEntryHost::editCurrency(CWaehrung&) { return false; }
+bool BookingEntryHost::editCurrency(CWaehrung&)
+{
+    return false;
+}
 
 BookingEntry::BookingEntry(CBuchung& booking, BookingEntryHost* host) : m_booking(booking), m_host(host)
 {
@@ -91,9 +109,15 @@ BookingEntry::BookingEntry(CBuchung& booking, BookingEntryHost* host) : m_bookin
 
 BookingEntry::~BookingEntry() = default;
 
-bool BookingEntry::isNew() const { return m_booking.m_id == 0; }
+bool BookingEntry::isNew() const
+{
+    return m_booking.m_id == 0;
+}
 
-std::string BookingEntry::okButtonText() const { return isNew() ? "<b>" + LoadText(EnterId) : Translate("OK"); }
+std::string BookingEntry::okButtonText() const
+{
+    return isNew() ? "<b>" + LoadText(EnterId) : Translate("OK");
+}
 
 std::string BookingEntry::cancelButtonText() const
 {
@@ -142,7 +166,10 @@ void BookingEntry::setCategory(uint32_t categoryId)
         prefillNote(categoryId);
 }
 
-void BookingEntry::setNote(const std::string& note) { m_booking.m_note = note; }
+void BookingEntry::setNote(const std::string& note)
+{
+    m_booking.m_note = note;
+}
 
 bool BookingEntry::setAmountText(const std::string& text)
 {
@@ -215,15 +242,30 @@ std::string BookingEntry::conversionText() const
     return LoadText(ConvertedId) + ":  <link>" + FormatAmount(convertedAmount()) + "</link>";
 }
 
-void BookingEntry::setAccount(uint32_t accountId) { m_booking.m_account = accountId; }
+void BookingEntry::setAccount(uint32_t accountId)
+{
+    m_booking.m_account = accountId;
+}
 
-void BookingEntry::setTarget(uint32_t accountId) { m_booking.m_targetAccount = accountId; }
+void BookingEntry::setTarget(uint32_t accountId)
+{
+    m_booking.m_targetAccount = accountId;
+}
 
-void BookingEntry::setPerson(uint32_t personId) { m_booking.m_person = personId; }
+void BookingEntry::setPerson(uint32_t personId)
+{
+    m_booking.m_person = personId;
+}
 
-void BookingEntry::setDate(int day, int month, int year) { m_booking.m_date = Date(day, month, year); }
+void BookingEntry::setDate(int day, int month, int year)
+{
+    m_booking.m_date = Date(day, month, year);
+}
 
-bool BookingEntry::showPersonChooser() { return GetMasterData().persons.size() >= 2; }
+bool BookingEntry::showPersonChooser()
+{
+    return GetMasterData().persons.size() >= 2;
+}
 
 std::vector<BookingEntry::Choice> BookingEntry::categoryChoices() const
 {
@@ -280,7 +322,10 @@ std::string BookingEntry::chequeClearedText() const
     return LoadText(m_booking.m_chequeCleared ? ChequeClearedId : ChequeOpenId);
 }
 
-void BookingEntry::toggleChequeCleared() { m_booking.m_chequeCleared = m_booking.m_chequeCleared ? 0 : 1; }
+void BookingEntry::toggleChequeCleared()
+{
+    m_booking.m_chequeCleared = m_booking.m_chequeCleared ? 0 : 1;
+}
 
 std::string BookingEntry::splitButtonText()
 {
@@ -309,7 +354,10 @@ bool BookingEntry::startSplit(int32_t total)
     return true;
 }
 
-void BookingEntry::endSplit() { LedgerSession::setSplitRemainder(0); }
+void BookingEntry::endSplit()
+{
+    LedgerSession::setSplitRemainder(0);
+}
 
 bool BookingEntry::ok()
 {
@@ -381,8 +429,8 @@ bool BookingEntry::ok()
         if (settings.GetStornoHinweis()) {
             const bool expense = m_booking.m_kind == BookingKind::Expense;
             bool dontShowAgain = false;
-            const int answer =
-                m_host->negativeAmountHint(Translate(expense ? NegativeExpenseHint : NegativeIncomeHint), dontShowAgain);
+            const int answer = m_host->negativeAmountHint(Translate(expense ? NegativeExpenseHint : NegativeIncomeHint),
+                                                          dontShowAgain);
             if (dontShowAgain)
                 settings.SetStornoHinweis(false);
             if (answer != MessageResult::Ok) {

@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <numeric>
 #include <unordered_map>
 #include <unordered_set>
@@ -37,7 +37,10 @@ constexpr int KindTextBaseId = 4104;
 constexpr int RefillThreshold = 10;
 constexpr const char* ClipboardPrefix = "Zaldero-Buchung ";
 
-int col(BookingColumn c) { return static_cast<int>(c); }
+int col(BookingColumn c)
+{
+    return static_cast<int>(c);
+}
 
 std::string withoutLineBreaks(const std::string& text)
 {
@@ -100,7 +103,10 @@ std::string replaceFirst(std::string pattern, const std::string& value)
     return pattern;
 }
 
-bool accountExists(uint32_t id) { return id != 0 && GetMasterData().accounts.find(id).id == id; }
+bool accountExists(uint32_t id)
+{
+    return id != 0 && GetMasterData().accounts.find(id).id == id;
+}
 
 int normalizedYear(int year)
 {
@@ -163,19 +169,37 @@ NameCache* g_fillNames = nullptr; // set while fill() runs
 
 } // namespace
 
-BookingListModel::BookingListModel() { m_columns.load(); }
+BookingListModel::BookingListModel()
+{
+    m_columns.load();
+}
 
 BookingListModel::~BookingListModel() = default;
 
-uint32_t BookingListModel::account() const { return LedgerSession::currentAccount(); }
+uint32_t BookingListModel::account() const
+{
+    return LedgerSession::currentAccount();
+}
 
-void BookingListModel::setAccount(uint32_t accountId) { LedgerSession::setCurrentAccount(accountId); }
+void BookingListModel::setAccount(uint32_t accountId)
+{
+    LedgerSession::setCurrentAccount(accountId);
+}
 
-Period& BookingListModel::period() { return LedgerSession::currentPeriod(); }
+Period& BookingListModel::period()
+{
+    return LedgerSession::currentPeriod();
+}
 
-bool BookingListModel::stepPeriod(bool forward) { return period().step(forward); }
+bool BookingListModel::stepPeriod(bool forward)
+{
+    return period().step(forward);
+}
 
-void BookingListModel::setSearch(std::shared_ptr<BookingSearch> search) { m_search = std::move(search); }
+void BookingListModel::setSearch(std::shared_ptr<BookingSearch> search)
+{
+    m_search = std::move(search);
+}
 
 std::vector<BookingListModel::ChooserItem> BookingListModel::accountChooserItems()
 {
@@ -191,7 +215,8 @@ std::vector<BookingListModel::ChooserItem> BookingListModel::accountChooserItems
 bool BookingListModel::touchesAccount(const CBuchung& booking) const
 {
     const uint32_t a = account();
-    return a == 0 || booking.m_account == a || (booking.m_kind == BookingKind::Transfer && booking.m_targetAccount == a);
+    return a == 0 || booking.m_account == a ||
+           (booking.m_kind == BookingKind::Transfer && booking.m_targetAccount == a);
 }
 
 bool BookingListModel::passesFilter(const CBuchung& booking) const
@@ -715,7 +740,10 @@ std::string BookingListModel::copyRows(const std::vector<int>& selectedRows) con
     return ClipboardPrefix + std::to_string(first) + "\n" + text;
 }
 
-bool BookingListModel::canPaste() { return LedgerSession::copiedId() != 0; }
+bool BookingListModel::canPaste()
+{
+    return LedgerSession::copiedId() != 0;
+}
 
 bool BookingListModel::preparePaste(const std::string& clipboardText, CBuchung& booking) const
 {

@@ -31,7 +31,7 @@ public:
     ~BookingListModel();
 
     // --- Filter -------------------------------------------------------------------
-    uint32_t account() const;           // LedgerSession::currentAccount()
+    uint32_t account() const;            // LedgerSession::currentAccount()
     void setAccount(uint32_t accountId); // sets it; call fill() afterwards
     Period& period();                    // LedgerSession::currentPeriod()
     // Steps the period (spinner) and answers whether it changed; call fill() afterwards.

@@ -25,21 +25,45 @@ SessionState& state()
 
 } // namespace
 
-uint32_t LedgerSession::currentAccount() { return state().account; }
+uint32_t LedgerSession::currentAccount()
+{
+    return state().account;
+}
 
-void LedgerSession::setCurrentAccount(uint32_t accountId) { state().account = accountId; }
+void LedgerSession::setCurrentAccount(uint32_t accountId)
+{
+    state().account = accountId;
+}
 
-Period& LedgerSession::currentPeriod() { return state().current; }
+Period& LedgerSession::currentPeriod()
+{
+    return state().current;
+}
 
-Period& LedgerSession::reportPeriod() { return state().report; }
+Period& LedgerSession::reportPeriod()
+{
+    return state().report;
+}
 
-uint32_t LedgerSession::copiedId() { return state().copiedId; }
+uint32_t LedgerSession::copiedId()
+{
+    return state().copiedId;
+}
 
-void LedgerSession::setCopiedId(uint32_t id) { state().copiedId = id; }
+void LedgerSession::setCopiedId(uint32_t id)
+{
+    state().copiedId = id;
+}
 
-int32_t LedgerSession::splitRemainder() { return state().splitRemainder; }
+int32_t LedgerSession::splitRemainder()
+{
+    return state().splitRemainder;
+}
 
-void LedgerSession::setSplitRemainder(int32_t cents) { state().splitRemainder = cents < 0 ? 0 : cents; }
+void LedgerSession::setSplitRemainder(int32_t cents)
+{
+    state().splitRemainder = cents < 0 ? 0 : cents;
+}
 
 void LedgerSession::reset()
 {

@@ -49,8 +49,7 @@ bool warn(int id)
     return ShowMessageId(id, MessageStyle::OkCancel | MessageStyle::IconWarning) == MessageResult::Ok;
 }
 
-template <typename Record>
-bool deleteRecord(uint32_t id)
+template <typename Record> bool deleteRecord(uint32_t id)
 {
     Record record;
     if (!record.Read(id))
@@ -66,7 +65,10 @@ bool isBlank(const std::string& text)
 
 } // namespace
 
-bool MasterDataHost::chooseReplacement(uint32_t, uint32_t&) { return false; }
+bool MasterDataHost::chooseReplacement(uint32_t, uint32_t&)
+{
+    return false;
+}
 
 MasterDataMaintenance::MasterDataMaintenance(MasterDataHost* host) : m_host(host ? host : &m_defaultHost) {}
 

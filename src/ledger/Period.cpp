@@ -19,9 +19,15 @@ int fullYear(int year)
 
 } // namespace
 
-Period Period::month(int month, int year) { return Period(Date(1, month, year), Date(31, month, year)); }
+Period Period::month(int month, int year)
+{
+    return Period(Date(1, month, year), Date(31, month, year));
+}
 
-Period Period::year(int year) { return Period(Date(1, 1, year), Date(31, 12, year)); }
+Period Period::year(int year)
+{
+    return Period(Date(1, 1, year), Date(31, 12, year));
+}
 
 Period Period::currentMonth()
 {
@@ -47,7 +53,10 @@ bool Period::contains(const Date& date) const
     return true;
 }
 
-bool Period::isYearMode() const { return m_start.month == 1 && m_end.month == 12; }
+bool Period::isYearMode() const
+{
+    return m_start.month == 1 && m_end.month == 12;
+}
 
 bool Period::step(bool forward)
 {
@@ -64,8 +73,8 @@ bool Period::step(bool forward)
     if (!forward && start < Date(1, 1, 1990))
         return false;
 
-    Date end = yearMode ? Date(31, 12, start.year) : Date(Date::daysInMonth(start.month, start.year), start.month,
-                                                          start.year);
+    Date end =
+        yearMode ? Date(31, 12, start.year) : Date(Date::daysInMonth(start.month, start.year), start.month, start.year);
     m_start = start;
     m_end = end;
     if (m_followToday)
@@ -114,9 +123,7 @@ std::string Period::monthName(int month)
 
 bool Period::operator==(const Period& other) const
 {
-    auto sameDate = [](const Date& a, const Date& b) {
-        return a.isSet() == b.isSet() && (!a.isSet() || a == b);
-    };
+    auto sameDate = [](const Date& a, const Date& b) { return a.isSet() == b.isSet() && (!a.isSet() || a == b); };
     return sameDate(m_start, other.m_start) && sameDate(m_end, other.m_end) && m_openEnd == other.m_openEnd &&
            m_followToday == other.m_followToday;
 }

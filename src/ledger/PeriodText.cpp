@@ -1,7 +1,6 @@
-#include "ledger/Period.h"
-
 #include "base/DateFormat.h"
 #include "base/StringTable.h"
+#include "ledger/Period.h"
 
 #include <cstdio>
 
@@ -21,8 +20,8 @@ std::string Period::text() const
         return pattern;
     }
     if (m_start.isSet() && m_end.isSet() && m_start.year == m_end.year) {
-        const bool wholeMonths = m_start.effectiveDay() == 1 &&
-                                 m_end.effectiveDay() == Date::daysInMonth(m_end.month, m_end.year);
+        const bool wholeMonths =
+            m_start.effectiveDay() == 1 && m_end.effectiveDay() == Date::daysInMonth(m_end.month, m_end.year);
         if (wholeMonths && m_start.month == m_end.month) {
             char year[16];
             std::snprintf(year, sizeof year, "%04d", m_start.year);

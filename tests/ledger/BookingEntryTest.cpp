@@ -1,6 +1,6 @@
-#include "LedgerFixture.h"
-
 #include "ledger/BookingEntry.h"
+
+#include "LedgerFixture.h"
 #include "ledger/MultiEdit.h"
 #include "ledger/StandardBookings.h"
 
@@ -93,20 +93,35 @@ TEST_F(Entry, ChecksInTheirOrderWithTheirMessages)
         {"2100", [](CBuchung& b, BookingEntry&) { b.m_date = Date(1, 1, 2100); }, 179, EntryControl::Date},
         {"31.12.2099", [](CBuchung& b, BookingEntry&) { b.m_date = Date(31, 12, 2099); }, 0, EntryControl::None},
         {"01.01.1990", [](CBuchung& b, BookingEntry&) { b.m_date = Date(1, 1, 1990); }, 0, EntryControl::None},
-        {"date before amount", [](CBuchung& b, BookingEntry& e) { b.m_date = Date(); e.setAmountText("0"); }, 179,
-         EntryControl::Date},
+        {"date before amount",
+         [](CBuchung& b, BookingEntry& e) {
+             b.m_date = Date();
+             e.setAmountText("0");
+         },
+         179, EntryControl::Date},
         {"no amount", [](CBuchung&, BookingEntry& e) { e.setAmountText("0,00"); }, 177, EntryControl::Amount},
-        {"amount before target", [](CBuchung& b, BookingEntry& e) { b.m_kind = 3; e.setAmountText("0"); }, 177,
-         EntryControl::Amount},
+        {"amount before target",
+         [](CBuchung& b, BookingEntry& e) {
+             b.m_kind = 3;
+             e.setAmountText("0");
+         },
+         177, EntryControl::Amount},
         {"no target", [](CBuchung& b, BookingEntry&) { b.m_kind = 3; }, 182, EntryControl::Target},
-        {"same account", [this](CBuchung& b, BookingEntry&) { b.m_kind = 3; b.m_targetAccount = giro; }, 183,
-         EntryControl::Target},
-        {"transfer", [this](CBuchung& b, BookingEntry&) { b.m_kind = 3; b.m_targetAccount = bar; }, 0,
-         EntryControl::None},
+        {"same account",
+         [this](CBuchung& b, BookingEntry&) {
+             b.m_kind = 3;
+             b.m_targetAccount = giro;
+         },
+         183, EntryControl::Target},
+        {"transfer",
+         [this](CBuchung& b, BookingEntry&) {
+             b.m_kind = 3;
+             b.m_targetAccount = bar;
+         },
+         0, EntryControl::None},
         {"no account, dialog cancelled", [](CBuchung& b, BookingEntry&) { b.m_account = 4711; }, 0,
          EntryControl::Account},
-        {"no person, dialog cancelled", [](CBuchung& b, BookingEntry&) { b.m_person = 0; }, 0,
-         EntryControl::Person},
+        {"no person, dialog cancelled", [](CBuchung& b, BookingEntry&) { b.m_person = 0; }, 0, EntryControl::Person},
     };
     for (const auto& c : cases) {
         sink.clear();

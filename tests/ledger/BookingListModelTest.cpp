@@ -1,6 +1,6 @@
-#include "LedgerFixture.h"
-
 #include "ledger/BookingListModel.h"
+
+#include "LedgerFixture.h"
 #include "ledger/BookingSearch.h"
 
 #include <algorithm>
@@ -50,13 +50,13 @@ public:
 
 TEST_F(BookingList, FillsPeriodWithOpeningBalanceAndTotals)
 {
-    addBooking(Date(29, 2, 2024), 2, giro, 2000, "before");      // into the opening balance
+    addBooking(Date(29, 2, 2024), 2, giro, 2000, "before"); // into the opening balance
     const uint32_t first = addBooking(Date(1, 3, 2024), 1, giro, 250000, "Gehalt", 0, salary, person);
     const uint32_t last = addBooking(Date(31, 3, 2024), 2, bar, 1550, "Brot\r\nund Butter", 0, food, person);
     const uint32_t early = addBooking(Date(10, 3, 2024), 2, giro, 5, "");
     const uint32_t sameDay = addBooking(Date(10, 3, 2024), 2, giro, 50, "-0,50");
     const uint32_t transfer = addBooking(Date(12, 3, 2024), 3, giro, 5000, "Umbuchung", bar);
-    addBooking(Date(1, 4, 2024), 1, giro, 999, "after");           // ignored
+    addBooking(Date(1, 4, 2024), 1, giro, 999, "after"); // ignored
 
     BookingListModel m;
     m.fill();
@@ -70,14 +70,14 @@ TEST_F(BookingList, FillsPeriodWithOpeningBalanceAndTotals)
     EXPECT_EQ(opening.cell(Col::Datum), "");
 
     const BookingRow& income = m.row(1);
-    EXPECT_EQ(income.cells, (std::array<std::string, 7>{"01.03.2024", "Einnahmen", "Giro", "Gehalt", "2.500,00",
-                                                       "Ich", "Gehalt"}));
+    EXPECT_EQ(income.cells,
+              (std::array<std::string, 7>{"01.03.2024", "Einnahmen", "Giro", "Gehalt", "2.500,00", "Ich", "Gehalt"}));
     EXPECT_EQ(m.row(2).cell(Col::Betrag), "<red>-0,05");
     EXPECT_EQ(m.row(4).cell(Col::Konto), "Giro/Bar");
     EXPECT_EQ(m.row(4).cell(Col::Typ), "Umbuchung");
     EXPECT_EQ(m.row(4).cell(Col::Betrag), "<gray>50,00");
     EXPECT_EQ(m.row(5).cells, (std::array<std::string, 7>{"31.03.2024", "Ausgaben", "Bar", "Lebensmittel",
-                                                         "<red>-15,50", "Ich", "Brotund Butter"}));
+                                                          "<red>-15,50", "Ich", "Brotund Butter"}));
 
     // The transfer moves nothing in the all-accounts view.
     EXPECT_EQ(m.incomeTotal(), 250000);
@@ -152,10 +152,10 @@ TEST_F(BookingList, SortsByEveryColumnKeepingTheOpeningRowOnTop)
         bool ascending;
         std::vector<uint32_t> order;
     } cases[] = {
-        {Col::Datum, true, {0, b, c, a}},     {Col::Datum, false, {0, a, c, b}},
-        {Col::Betrag, true, {0, a, c, b}},    {Col::Betrag, false, {0, b, c, a}},
-        {Col::Notiz, true, {0, b, a, c}},     {Col::Konto, true, {0, a, b, c}},
-        {Col::Typ, true, {0, a, c, b}},       {Col::Rubrik, false, {0, a, c, b}},
+        {Col::Datum, true, {0, b, c, a}},  {Col::Datum, false, {0, a, c, b}},
+        {Col::Betrag, true, {0, a, c, b}}, {Col::Betrag, false, {0, b, c, a}},
+        {Col::Notiz, true, {0, b, a, c}},  {Col::Konto, true, {0, a, b, c}},
+        {Col::Typ, true, {0, a, c, b}},    {Col::Rubrik, false, {0, a, c, b}},
         {Col::Person, true, {0, a, c, b}}, // all empty: the previous order stays
     };
     for (const auto& k : cases) {

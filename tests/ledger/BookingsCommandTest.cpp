@@ -1,5 +1,4 @@
 #include "LedgerFixture.h"
-
 #include "base/Cp1252.h"
 #include "ledger/BookingListModel.h"
 
@@ -59,14 +58,16 @@ TEST_F(BookingsCommand, PrintsTheListAsTheModelBuildsIt)
     addBooking(Date(28, 2, 2024), 2, giro, 2000, "vorher");
     addBooking(Date(1, 3, 2024), 1, giro, 250000, "Gehalt");
     addBooking(Date(5, 3, 2024), 3, giro, 5000, "Sparen", bar);
-    addBooking(Date(9, 3, 2024), 2, bar, 1999, "B\xE4" "ckerei");
+    addBooking(Date(9, 3, 2024), 2, bar, 1999,
+               "B\xE4"
+               "ckerei");
     addStandingOrder(Date(1, 1, 2099), 3, 2, giro, 100, "weit weg");
 
     for (uint32_t account : {0u, giro}) {
         std::string out;
-        ASSERT_EQ(runCli(m_dir, "bookings --account " + std::to_string(account) + " --from 01.03.2024 --to 31.03.2024",
-                         out),
-                  0);
+        ASSERT_EQ(
+            runCli(m_dir, "bookings --account " + std::to_string(account) + " --from 01.03.2024 --to 31.03.2024", out),
+            0);
         const auto lines = splitLines(out);
 
         LedgerSession::setCurrentAccount(account);
@@ -91,7 +92,9 @@ TEST_F(BookingsCommand, PrintsTheListAsTheModelBuildsIt)
     std::string out;
     ASSERT_EQ(runCli(m_dir, "bookings --account 0 --from 01.03.2024 --to 31.03.2024", out), 0);
     EXPECT_NE(out.find("<h1>Alle Konten   <link>M\xC3\xA4rz 2024</link>\n"), std::string::npos);
-    EXPECT_NE(out.find("\tB\xC3\xA4" "ckerei\n"), std::string::npos);
+    EXPECT_NE(out.find("\tB\xC3\xA4"
+                       "ckerei\n"),
+              std::string::npos);
     EXPECT_NE(out.find("Monatsende:\t3.510,01\n"), std::string::npos); // 1030 + 2500 - 19,99
 }
 
@@ -99,9 +102,9 @@ TEST_F(BookingsCommand, RefusesBadArguments)
 {
     addAccount("Giro");
     std::string out;
-    for (const char* bad : {"bookings --account x", "bookings --from 01.03.2024", "bookings --account 99",
-                            "bookings --from 31.03.2024 --to 01.03.2024", "bookings --from gestern --to heute",
-                            "bookings --konto 1"})
+    for (const char* bad :
+         {"bookings --account x", "bookings --from 01.03.2024", "bookings --account 99",
+          "bookings --from 31.03.2024 --to 01.03.2024", "bookings --from gestern --to heute", "bookings --konto 1"})
         EXPECT_EQ(runCli(m_dir, bad, out), 2) << bad;
     EXPECT_EQ(runCli(m_dir, "bookings", out), 0);
 }

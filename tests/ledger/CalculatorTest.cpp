@@ -1,8 +1,7 @@
 #include "ledger/Calculator.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -29,7 +28,7 @@ TEST(CalculatorTest, KeySequences)
         {"2,5=", "2.5", 250},
         {"2-2,001=", "-0", 0},
         {"3-15,5=", "-12.5", -1250},
-        {"12+3C", "12", 1200},    // C keeps the value before the last operation key
+        {"12+3C", "12", 1200}, // C keeps the value before the last operation key
         {"12+3C+1=", "13", 1300},
         {"9x9=", "81", 8100},
         {"1/8=", "0.12", 12}, // an exact tie prints to even
@@ -66,9 +65,9 @@ TEST(CalculatorTest, VirtualKeys)
     {
         int vk;
         char key;
-    } cases[] = {{0x30, '0'}, {0x39, '9'}, {0x60, '0'}, {0x65, '5'}, {0x2C, ','}, {0x2E, ','}, {0x6E, ','},
-                 {0x6B, '+'}, {0x6D, '-'}, {0x6A, 'x'}, {0x6F, '/'}, {0x25, '%'}, {0x0D, '='}, {0x3D, '='},
-                 {0x1B, 0},   {0x41, 0},   {0x135, '5'}};
+    } cases[] = {{0x30, '0'}, {0x39, '9'}, {0x60, '0'}, {0x65, '5'}, {0x2C, ','}, {0x2E, ','},
+                 {0x6E, ','}, {0x6B, '+'}, {0x6D, '-'}, {0x6A, 'x'}, {0x6F, '/'}, {0x25, '%'},
+                 {0x0D, '='}, {0x3D, '='}, {0x1B, 0},   {0x41, 0},   {0x135, '5'}};
     for (const auto& c : cases)
         EXPECT_EQ(Calculator::keyForCommand(Calculator::commandForKey(c.vk)), c.key) << std::hex << c.vk;
 }

@@ -1,8 +1,8 @@
 #include "ledger/DueDates.h"
+
 #include "store/Buchung.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace {
@@ -24,16 +24,29 @@ TEST_F(DueDatesTest, IntervalsAndStoredDay)
         std::vector<Date> dates;
     } cases[] = {
         // monthly on the 31st: last day of the short months, back to the 31st
-        {Date(31, 1, 2024), 3, Date(31, 5, 2024),
+        {Date(31, 1, 2024),
+         3,
+         Date(31, 5, 2024),
          {Date(31, 1, 2024), Date(29, 2, 2024), Date(31, 3, 2024), Date(30, 4, 2024), Date(31, 5, 2024)}},
-        {Date(28, 2, 2024), 0, Date(20, 3, 2024), {Date(28, 2, 2024), Date(6, 3, 2024), Date(13, 3, 2024), Date(20, 3, 2024)}},
+        {Date(28, 2, 2024),
+         0,
+         Date(20, 3, 2024),
+         {Date(28, 2, 2024), Date(6, 3, 2024), Date(13, 3, 2024), Date(20, 3, 2024)}},
         {Date(1, 1, 2024), 1, Date(1, 2, 2024), {Date(1, 1, 2024), Date(15, 1, 2024), Date(29, 1, 2024)}},
         {Date(1, 1, 2024), 2, Date(28, 2, 2024), {Date(1, 1, 2024), Date(29, 1, 2024), Date(26, 2, 2024)}},
-        {Date(30, 11, 2023), 4, Date(31, 5, 2024), {Date(30, 11, 2023), Date(30, 1, 2024), Date(30, 3, 2024), Date(30, 5, 2024)}},
-        {Date(31, 1, 2024), 5, Date(31, 12, 2024), {Date(31, 1, 2024), Date(30, 4, 2024), Date(31, 7, 2024), Date(31, 10, 2024)}},
+        {Date(30, 11, 2023),
+         4,
+         Date(31, 5, 2024),
+         {Date(30, 11, 2023), Date(30, 1, 2024), Date(30, 3, 2024), Date(30, 5, 2024)}},
+        {Date(31, 1, 2024),
+         5,
+         Date(31, 12, 2024),
+         {Date(31, 1, 2024), Date(30, 4, 2024), Date(31, 7, 2024), Date(31, 10, 2024)}},
         {Date(31, 8, 2023), 6, Date(1, 12, 2024), {Date(31, 8, 2023), Date(29, 2, 2024), Date(31, 8, 2024)}},
         // yearly on 29 February: the 28th in common years, the 29th again in the leap year
-        {Date(29, 2, 2024), 7, Date(1, 3, 2028),
+        {Date(29, 2, 2024),
+         7,
+         Date(1, 3, 2028),
          {Date(29, 2, 2024), Date(28, 2, 2025), Date(28, 2, 2026), Date(28, 2, 2027), Date(29, 2, 2028)}},
         // a weekly step from a stored 31st of a 30-day month starts from the 30th
         {Date(31, 4, 2024), 0, Date(7, 5, 2024), {Date(30, 4, 2024), Date(7, 5, 2024)}},

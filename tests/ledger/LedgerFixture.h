@@ -17,11 +17,10 @@
 #include "store/VarBase.h"
 #include "store/Waehrung.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 

@@ -1,5 +1,4 @@
 #include "LedgerFixture.h"
-
 #include "ledger/AutoNotes.h"
 #include "ledger/MasterDataMaintenance.h"
 #include "ledger/StandardBookings.h"

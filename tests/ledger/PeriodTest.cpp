@@ -1,6 +1,7 @@
+#include "ledger/Period.h"
+
 #include "base/DateFormat.h"
 #include "ledger/LedgerSession.h"
-#include "ledger/Period.h"
 
 #include <gtest/gtest.h>
 
