@@ -2,7 +2,6 @@
 // binary, first-run records and the 100 000 adds included.
 
 #include <benchmark/benchmark.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>

@@ -1,11 +1,10 @@
 // The book commands of zaldero-cli: init, add-booking, records, delete.
 
-#include "cli/CliCommand.h"
-
 #include "base/Amount.h"
 #include "base/Cp1252.h"
 #include "base/DateFormat.h"
 #include "base/Language.h"
+#include "cli/CliCommand.h"
 #include "store/Buchung.h"
 #include "store/FirstRun.h"
 #include "store/Gruppen.h"
@@ -276,14 +275,17 @@ Fields fieldsOf(const CGruppen& r)
                   text(r.m_defaultNote)};
     for (int32_t budget : r.m_budgets)
         fields.push_back(std::to_string(budget));
-    fields.push_back(std::to_string(flagByte({r.m_hasBudget, r.m_reservedFlags[0], r.m_reservedFlags[1],
-                                              r.m_reservedFlags[2], r.m_reservedFlags[3], r.m_reservedFlags[4],
-                                              r.m_reservedFlags[5], r.m_reservedFlags[6]})));
+    fields.push_back(std::to_string(
+        flagByte({r.m_hasBudget, r.m_reservedFlags[0], r.m_reservedFlags[1], r.m_reservedFlags[2], r.m_reservedFlags[3],
+                  r.m_reservedFlags[4], r.m_reservedFlags[5], r.m_reservedFlags[6]})));
     fields.push_back(std::to_string(r.m_nameTextId));
     return fields;
 }
 
-Fields fieldsOf(const CWaehrung& r) { return {text(r.m_code), std::to_string(r.m_rate)}; }
+Fields fieldsOf(const CWaehrung& r)
+{
+    return {text(r.m_code), std::to_string(r.m_rate)};
+}
 
 Fields fieldsOf(const CKonto& r)
 {
@@ -291,12 +293,19 @@ Fields fieldsOf(const CKonto& r)
             std::to_string(r.m_nameTextId)};
 }
 
-Fields fieldsOf(const CPerson& r) { return {text(r.m_name), std::to_string(r.m_symbol), std::to_string(r.m_nameTextId)}; }
+Fields fieldsOf(const CPerson& r)
+{
+    return {text(r.m_name), std::to_string(r.m_symbol), std::to_string(r.m_nameTextId)};
+}
 
 Fields fieldsOf(const CStandardBuchung& r)
 {
-    return {text(r.m_note),          std::to_string(r.m_kind),     std::to_string(r.m_account),
-            std::to_string(r.m_targetAccount), std::to_string(r.m_category), std::to_string(r.m_person),
+    return {text(r.m_note),
+            std::to_string(r.m_kind),
+            std::to_string(r.m_account),
+            std::to_string(r.m_targetAccount),
+            std::to_string(r.m_category),
+            std::to_string(r.m_person),
             std::to_string(r.m_amount)};
 }
 
@@ -311,8 +320,15 @@ public:
 };
 
 // Every stored class of the book, for listing and deleting.
-constexpr int knownTypes[] = {CGruppen::TypeCode, CBuchung::TypeCode, CWaehrung::TypeCode, CKonto::TypeCode,
-                              CPerson::TypeCode, CStandardBuchung::TypeCode, 21, 101, 102};
+constexpr int knownTypes[] = {CGruppen::TypeCode,
+                              CBuchung::TypeCode,
+                              CWaehrung::TypeCode,
+                              CKonto::TypeCode,
+                              CPerson::TypeCode,
+                              CStandardBuchung::TypeCode,
+                              21,
+                              101,
+                              102};
 
 struct Line
 {
@@ -320,8 +336,7 @@ struct Line
     std::string text;
 };
 
-template <typename Record>
-void collect(std::vector<Line>& lines)
+template <typename Record> void collect(std::vector<Line>& lines)
 {
     Record record;
     while (record.Next()) {
@@ -337,8 +352,8 @@ void collectRaw(int typeCode, std::vector<Line>& lines)
 {
     RawRecord record(typeCode);
     while (record.Next()) {
-        lines.push_back(Line{record.firstBlock(), std::to_string(typeCode) + '\t' + std::to_string(record.id()) +
-                                                      '\t' + std::to_string(record.firstBlock()) + '\t' +
+        lines.push_back(Line{record.firstBlock(), std::to_string(typeCode) + '\t' + std::to_string(record.id()) + '\t' +
+                                                      std::to_string(record.firstBlock()) + '\t' +
                                                       std::to_string(record.blockCount())});
     }
 }
@@ -346,13 +361,27 @@ void collectRaw(int typeCode, std::vector<Line>& lines)
 void collectType(int typeCode, std::vector<Line>& lines)
 {
     switch (typeCode) {
-    case CGruppen::TypeCode: collect<CGruppen>(lines); break;
-    case CBuchung::TypeCode: collect<CBuchung>(lines); break;
-    case CWaehrung::TypeCode: collect<CWaehrung>(lines); break;
-    case CKonto::TypeCode: collect<CKonto>(lines); break;
-    case CPerson::TypeCode: collect<CPerson>(lines); break;
-    case CStandardBuchung::TypeCode: collect<CStandardBuchung>(lines); break;
-    default: collectRaw(typeCode, lines); break;
+    case CGruppen::TypeCode:
+        collect<CGruppen>(lines);
+        break;
+    case CBuchung::TypeCode:
+        collect<CBuchung>(lines);
+        break;
+    case CWaehrung::TypeCode:
+        collect<CWaehrung>(lines);
+        break;
+    case CKonto::TypeCode:
+        collect<CKonto>(lines);
+        break;
+    case CPerson::TypeCode:
+        collect<CPerson>(lines);
+        break;
+    case CStandardBuchung::TypeCode:
+        collect<CStandardBuchung>(lines);
+        break;
+    default:
+        collectRaw(typeCode, lines);
+        break;
     }
 }
 
@@ -376,8 +405,7 @@ int runRecords(CliContext& context)
     } else {
         for (int code : knownTypes)
             collectType(code, lines);
-        std::sort(lines.begin(), lines.end(),
-                  [](const Line& a, const Line& b) { return a.firstBlock < b.firstBlock; });
+        std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.firstBlock < b.firstBlock; });
     }
     std::string out;
     for (const Line& line : lines) {

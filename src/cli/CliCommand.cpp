@@ -12,7 +12,10 @@ std::vector<const CliCommand*>& registry()
     return commands;
 }
 
-std::string optionName(const std::string& name) { return name.rfind("--", 0) == 0 ? name : "--" + name; }
+std::string optionName(const std::string& name)
+{
+    return name.rfind("--", 0) == 0 ? name : "--" + name;
+}
 
 } // namespace
 
@@ -25,7 +28,10 @@ CliCommand::CliCommand(std::string name_, std::string usage_, std::string summar
     commands.insert(at, this);
 }
 
-const std::vector<const CliCommand*>& CliCommand::all() { return registry(); }
+const std::vector<const CliCommand*>& CliCommand::all()
+{
+    return registry();
+}
 
 const CliCommand* CliCommand::find(const std::string& name)
 {

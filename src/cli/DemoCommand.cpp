@@ -2,11 +2,10 @@
 // earners, two children, a car) over several years, for trying the program out and for
 // measuring it with large books. The same seed and end date give the same book.
 
-#include "cli/CliCommand.h"
-
 #include "base/Cp1252.h"
 #include "base/DateFormat.h"
 #include "base/Language.h"
+#include "cli/CliCommand.h"
 #include "store/Buchung.h"
 #include "store/FirstRun.h"
 #include "store/Gruppen.h"
@@ -41,8 +40,7 @@ public:
     // lo..hi inclusive.
     int range(int lo, int hi) { return lo + static_cast<int>(next() % static_cast<uint64_t>(hi - lo + 1)); }
     bool chance(int percent) { return range(1, 100) <= percent; }
-    template <typename T>
-    const T& pick(const std::vector<T>& items)
+    template <typename T> const T& pick(const std::vector<T>& items)
     {
         return items[static_cast<size_t>(range(0, static_cast<int>(items.size()) - 1))];
     }
@@ -55,8 +53,8 @@ struct Book
 {
     uint32_t cash = 0, bank = 0, card = 0, savings = 0;
     uint32_t me = 0, partner = 0, child1 = 0, child2 = 0;
-    std::map<int, uint32_t> byTextId;           // default categories by name text id
-    std::map<std::string, uint32_t> byName;     // categories the demo adds, by name
+    std::map<int, uint32_t> byTextId;       // default categories by name text id
+    std::map<std::string, uint32_t> byName; // categories the demo adds, by name
     uint32_t category(int textId) const
     {
         const auto it = byTextId.find(textId);
@@ -69,10 +67,12 @@ struct Book
     }
 };
 
-std::string cp(const char* utf8) { return utf8ToCp1252(utf8); }
+std::string cp(const char* utf8)
+{
+    return utf8ToCp1252(utf8);
+}
 
-template <typename Record>
-std::vector<Record> readAll()
+template <typename Record> std::vector<Record> readAll()
 {
     std::vector<Record> records;
     Record record;
@@ -84,7 +84,8 @@ std::vector<Record> readAll()
 uint32_t ensureAccount(const std::string& name, int textId, int symbol, int32_t opening)
 {
     for (const CKonto& account : readAll<CKonto>()) {
-        if ((textId && account.m_nameTextId == textId && account.m_name.empty()) || (!name.empty() && account.m_name == name))
+        if ((textId && account.m_nameTextId == textId && account.m_name.empty()) ||
+            (!name.empty() && account.m_name == name))
             return account.m_id;
     }
     CKonto account;
@@ -98,7 +99,8 @@ uint32_t ensureAccount(const std::string& name, int textId, int symbol, int32_t 
 uint32_t ensurePerson(const std::string& name, int textId, int symbol)
 {
     for (const CPerson& person : readAll<CPerson>()) {
-        if ((textId && person.m_nameTextId == textId && person.m_name.empty()) || (!name.empty() && person.m_name == name))
+        if ((textId && person.m_nameTextId == textId && person.m_name.empty()) ||
+            (!name.empty() && person.m_name == name))
             return person.m_id;
     }
     CPerson person;
@@ -232,17 +234,19 @@ std::vector<Planned> fixedBookings(const Book& b, Random& random, int month, int
     std::vector<Planned> list;
     list.push_back({27, Income, b.bank, 0, b.category(390), b.me, 285000 * raise / 100 + random.range(0, 4000),
                     monthText("Gehalt", month, year)});
-    list.push_back({1, Expense, b.bank, 0, b.category(393), b.me, 95000 * raise / 100, monthText("Miete", month, year)});
+    list.push_back(
+        {1, Expense, b.bank, 0, b.category(393), b.me, 95000 * raise / 100, monthText("Miete", month, year)});
     list.push_back({28, Income, b.bank, 0, b.category(390), b.partner, 142000 * raise / 100 + random.range(0, 2500),
                     monthText("Gehalt Anna", month, year)});
     list.push_back({10, Income, b.bank, 0, b.category(391), b.me, 50000, cp("Kindergeld Familienkasse")});
-    list.push_back({15, Expense, b.bank, 0, b.category(394), b.me, 7800 + 200 * yearsIn, cp("Abschlag Stadtwerke Strom")});
+    list.push_back(
+        {15, Expense, b.bank, 0, b.category(394), b.me, 7800 + 200 * yearsIn, cp("Abschlag Stadtwerke Strom")});
     list.push_back({15, Expense, b.bank, 0, b.category(395), b.me, 11000, cp("Abschlag Heizung und Wasser")});
     list.push_back({5, Expense, b.bank, 0, b.category(396), b.me, 3999, cp("Telefon und Internet")});
     list.push_back({3, Expense, b.bank, 0, b.named("Kita"), b.child2, 23000, cp("Kita-Beitrag")});
     list.push_back({2, Transfer, b.bank, b.savings, b.category(403), b.me, 20000, cp("Sparrate Tagesgeld")});
-    list.push_back({8, Transfer, b.bank, b.card, b.category(401), b.me, random.range(25000, 70000),
-                    cp("Ausgleich Kreditkarte")});
+    list.push_back(
+        {8, Transfer, b.bank, b.card, b.category(401), b.me, random.range(25000, 70000), cp("Ausgleich Kreditkarte")});
     list.push_back({30, Expense, b.bank, 0, b.category(409), b.me, 495, cp("Kontoführung")});
     list.push_back({1, Expense, b.cash, 0, b.named("Taschengeld"), b.child1, 2000, cp("Taschengeld Lukas")});
     list.push_back({20, Expense, b.bank, 0, b.category(400), b.me, 19900, cp("Leasingrate Auto")});
@@ -277,7 +281,8 @@ std::vector<Variable> variableBookings()
         {3, Expense, 0, "Apotheke", 399, 4500, words({"Apotheke", "Erkältungsmittel", "Pflaster und Salbe"})},
         {2, Expense, 0, "Arzt", 1000, 15000, words({"Zahnarzt Zuzahlung", "Brille", "Physiotherapie"})},
         {2, Expense, 0, "Geschenke", 1500, 8000, words({"Geburtstagsgeschenk", "Mitbringsel", "Hochzeitsgeschenk"})},
-        {1, Expense, 399, nullptr, 8000, 90000, words({"Inspektion", "Reifenwechsel", "TÜV", "Ölwechsel", "Werkstatt"})},
+        {1, Expense, 399, nullptr, 8000, 90000,
+         words({"Inspektion", "Reifenwechsel", "TÜV", "Ölwechsel", "Werkstatt"})},
         {1, Expense, 415, nullptr, 4900, 120000, words({"Ikea", "Regal", "Lampe", "Matratze", "Schreibtisch"})},
         {1, Expense, 413, nullptr, 20000, 250000,
          words({"Ferienwohnung Ostsee", "Flug Mallorca", "Hotel Gardasee", "Campingplatz", "Skipass"})},
@@ -286,8 +291,8 @@ std::vector<Variable> variableBookings()
     };
 }
 
-Planned variableBooking(const Book& b, Random& random, const std::vector<Variable>& table, int totalWeight,
-                        int month, int daysInMonth)
+Planned variableBooking(const Book& b, Random& random, const std::vector<Variable>& table, int totalWeight, int month,
+                        int daysInMonth)
 {
     int roll = random.range(1, totalWeight);
     const Variable* chosen = &table.front();
@@ -436,7 +441,8 @@ int runDemo(CliContext& context)
             planned.resize(static_cast<size_t>(quota));
         while (static_cast<long long>(planned.size()) < quota)
             planned.push_back(variableBooking(book, random, table, totalWeight, month.month, days));
-        std::stable_sort(planned.begin(), planned.end(), [](const Planned& a, const Planned& b) { return a.day < b.day; });
+        std::stable_sort(planned.begin(), planned.end(),
+                         [](const Planned& a, const Planned& b) { return a.day < b.day; });
         for (const Planned& p : planned) {
             CBuchung booking;
             booking.m_date = Date(std::min(p.day, lastDay), month.month, month.year);

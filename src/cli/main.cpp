@@ -2,14 +2,13 @@
 // folder (the working directory unless --base says otherwise) through the same store
 // as the program; messages go to standard error.
 
-#include "cli/CliCommand.h"
-
 #include "base/DateFormat.h"
 #include "base/Folders.h"
 #include "base/Language.h"
 #include "base/MessageSink.h"
 #include "base/Regional.h"
 #include "base/RegistryProfile.h"
+#include "cli/CliCommand.h"
 #include "store/VarBase.h"
 
 #include <cstdio>

@@ -1,6 +1,9 @@
 #include "store/Buchung.h"
 
-CBuchung::CBuchung() : CVarData(TypeCode) { Init(); }
+CBuchung::CBuchung() : CVarData(TypeCode)
+{
+    Init();
+}
 
 void CBuchung::Init()
 {

@@ -32,9 +32,9 @@ public:
     // offered for automatic completion.
     void markEnteredByHand() { m_autoNote = 1; }
 
-    Date m_entryDate;          // the day the record was created; today by Init
-    Date m_date;               // booking date
-    std::string m_note;        // "Notiz"
+    Date m_entryDate;   // the day the record was created; today by Init
+    Date m_date;        // booking date
+    std::string m_note; // "Notiz"
     int32_t m_kind = BookingKind::Income;
     uint32_t m_account = 0;       // CKonto id
     uint32_t m_targetAccount = 0; // CKonto id a transfer goes to; 0 unless kind 3
@@ -43,16 +43,16 @@ public:
     int32_t m_amount = 0;         // cents, as entered; the kind gives the direction
 
     // The flag set (8 flags, one byte on disk).
-    int m_standingOrder = 0;  // bit 0
-    int m_unusedFlag = 0;     // bit 1: never set by this program, kept when rewriting
-    int m_autoNote = 0;       // bit 2: the note is offered for automatic completion
-    int m_cheque = 0;         // bit 3: "Mit Scheck bezahlt"
-    int m_chequeCleared = 0;  // bit 4: "Scheck wurde abgebucht"
+    int m_standingOrder = 0;            // bit 0
+    int m_unusedFlag = 0;               // bit 1: never set by this program, kept when rewriting
+    int m_autoNote = 0;                 // bit 2: the note is offered for automatic completion
+    int m_cheque = 0;                   // bit 3: "Mit Scheck bezahlt"
+    int m_chequeCleared = 0;            // bit 4: "Scheck wurde abgebucht"
     int m_reservedFlags[3] = {0, 0, 0}; // bits 5 to 7, kept when rewriting
 
-    Date m_nextDue;           // standing order: the date of the next booking it posts
-    Date m_endDate;           // standing order: nothing is posted after it; unset = no end
-    int32_t m_interval = 0;   // standing order: 0 weekly ... 7 yearly
+    Date m_nextDue;             // standing order: the date of the next booking it posts
+    Date m_endDate;             // standing order: nothing is posted after it; unset = no end
+    int32_t m_interval = 0;     // standing order: 0 weekly ... 7 yearly
     std::string m_chequeNumber; // "Scheck-Nr."
 
     // Never stored: the bank turnover this booking is being made from, and the amount

@@ -1,7 +1,7 @@
 #include "store/CategoryList.h"
 
-#include "store/Gruppen.h"
 #include "base/Cp1252.h"
+#include "store/Gruppen.h"
 
 #include <algorithm>
 
@@ -34,10 +34,9 @@ void CategoryList::setEntries(std::vector<CategoryEntry> entries)
     for (CategoryEntry& entry : entries)
         entry.sortKey = toLowerCp1252(entry.name);
     auto byName = [](const CategoryEntry& a, const CategoryEntry& b) {
-        return std::lexicographical_compare(a.sortKey.begin(), a.sortKey.end(), b.sortKey.begin(), b.sortKey.end(),
-                                            [](char x, char y) {
-                                                return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-                                            });
+        return std::lexicographical_compare(
+            a.sortKey.begin(), a.sortKey.end(), b.sortKey.begin(), b.sortKey.end(),
+            [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
     };
     std::vector<CategoryEntry> mains;
     std::vector<CategoryEntry> subs;

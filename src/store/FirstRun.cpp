@@ -16,15 +16,15 @@ struct DefaultCategory
 
 // Sub-categories (kind 4) belong to the main category listed last before them.
 constexpr DefaultCategory defaultCategories[] = {
-    {418, CategoryKind::Income, 7},   {390, CategoryKind::Sub, 2},      {391, CategoryKind::Sub, 36},
-    {392, CategoryKind::Expense, 16}, {393, CategoryKind::Sub, 16},     {394, CategoryKind::Sub, 63},
-    {395, CategoryKind::Sub, 54},     {396, CategoryKind::Sub, 17},     {397, CategoryKind::Expense, 35},
-    {398, CategoryKind::Sub, 13},     {399, CategoryKind::Sub, 53},     {400, CategoryKind::Sub, 20},
-    {401, CategoryKind::Transfer, 39}, {402, CategoryKind::Sub, 9},     {403, CategoryKind::Sub, 12},
-    {406, CategoryKind::Expense, 2},  {407, CategoryKind::Sub, 2},      {408, CategoryKind::Sub, 59},
-    {409, CategoryKind::Sub, 34},     {410, CategoryKind::Sub, 20},     {411, CategoryKind::Expense, 54},
-    {412, CategoryKind::Sub, 61},     {413, CategoryKind::Sub, 18},     {414, CategoryKind::Sub, 57},
-    {404, CategoryKind::Expense, 28}, {405, CategoryKind::Expense, 33}, {415, CategoryKind::Expense, 43},
+    {418, CategoryKind::Income, 7},    {390, CategoryKind::Sub, 2},      {391, CategoryKind::Sub, 36},
+    {392, CategoryKind::Expense, 16},  {393, CategoryKind::Sub, 16},     {394, CategoryKind::Sub, 63},
+    {395, CategoryKind::Sub, 54},      {396, CategoryKind::Sub, 17},     {397, CategoryKind::Expense, 35},
+    {398, CategoryKind::Sub, 13},      {399, CategoryKind::Sub, 53},     {400, CategoryKind::Sub, 20},
+    {401, CategoryKind::Transfer, 39}, {402, CategoryKind::Sub, 9},      {403, CategoryKind::Sub, 12},
+    {406, CategoryKind::Expense, 2},   {407, CategoryKind::Sub, 2},      {408, CategoryKind::Sub, 59},
+    {409, CategoryKind::Sub, 34},      {410, CategoryKind::Sub, 20},     {411, CategoryKind::Expense, 54},
+    {412, CategoryKind::Sub, 61},      {413, CategoryKind::Sub, 18},     {414, CategoryKind::Sub, 57},
+    {404, CategoryKind::Expense, 28},  {405, CategoryKind::Expense, 33}, {415, CategoryKind::Expense, 43},
     {416, CategoryKind::Expense, 49},
 };
 
@@ -85,7 +85,8 @@ bool CreateFirstRunRecords(int language, CVarBase* store)
     CVarBase& base = store ? *store : GetGlobalBase();
     if (!base.Open())
         return false;
-    const bool ok = CreateDefaultCategories(store) && CreateDefaultAccounts(language, store) && CreateDefaultPerson(store);
+    const bool ok =
+        CreateDefaultCategories(store) && CreateDefaultAccounts(language, store) && CreateDefaultPerson(store);
     base.Close();
     return ok;
 }

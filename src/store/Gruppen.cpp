@@ -2,7 +2,10 @@
 
 #include "base/StringTable.h"
 
-CGruppen::CGruppen() : CVarData(TypeCode) { Init(); }
+CGruppen::CGruppen() : CVarData(TypeCode)
+{
+    Init();
+}
 
 void CGruppen::Init()
 {

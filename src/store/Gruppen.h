@@ -35,13 +35,13 @@ public:
     // own proposes its name text.
     std::string GetDisplayNote() const;
 
-    uint32_t m_parent = 0;       // id of the main category; 0 for a main category
+    uint32_t m_parent = 0; // id of the main category; 0 for a main category
     int32_t m_kind = CategoryKind::None;
-    int32_t m_symbol = -1;       // -1 = none
-    std::string m_name;          // "Bezeichnung"
-    std::string m_defaultNote;   // "Standardnotiz für diese Rubrik"
-    std::array<int32_t, 12> m_budgets{}; // cents, January to December
-    int m_hasBudget = 0;         // flag bit 0: "Budget festlegen"
+    int32_t m_symbol = -1;                          // -1 = none
+    std::string m_name;                             // "Bezeichnung"
+    std::string m_defaultNote;                      // "Standardnotiz für diese Rubrik"
+    std::array<int32_t, 12> m_budgets{};            // cents, January to December
+    int m_hasBudget = 0;                            // flag bit 0: "Budget festlegen"
     int m_reservedFlags[7] = {0, 0, 0, 0, 0, 0, 0}; // flag bits 1 to 7, kept when rewriting
-    int32_t m_nameTextId = 0;    // 0 = none
+    int32_t m_nameTextId = 0;                       // 0 = none
 };

@@ -2,7 +2,10 @@
 
 #include "base/StringTable.h"
 
-CKonto::CKonto() : CVarData(TypeCode) { Init(); }
+CKonto::CKonto() : CVarData(TypeCode)
+{
+    Init();
+}
 
 void CKonto::Init()
 {

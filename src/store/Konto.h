@@ -21,8 +21,8 @@ public:
     // The stored name, or the string-table text of m_nameTextId while the name is empty.
     std::string GetDisplayName() const;
 
-    int32_t m_symbol = -1;         // index into the symbol strip; -1 = none
+    int32_t m_symbol = -1; // index into the symbol strip; -1 = none
     std::string m_name;
-    int32_t m_openingBalance = 0;  // cents, "Anfangssaldo des Konto"
-    int32_t m_nameTextId = 0;      // 0 = none
+    int32_t m_openingBalance = 0; // cents, "Anfangssaldo des Konto"
+    int32_t m_nameTextId = 0;     // 0 = none
 };

@@ -2,7 +2,6 @@
 
 #include "base/Amount.h"
 #include "base/Cp1252.h"
-
 #include "store/Konto.h"
 #include "store/Person.h"
 #include "store/StandardBuchung.h"
@@ -18,7 +17,8 @@ void AccountCache::rebuild()
     m_entries.clear();
     CKonto record;
     while (record.Next())
-        m_entries.push_back(AccountEntry{record.m_id, record.m_symbol, record.GetDisplayName(), record.m_openingBalance});
+        m_entries.push_back(
+            AccountEntry{record.m_id, record.m_symbol, record.GetDisplayName(), record.m_openingBalance});
 }
 
 void PersonCache::put(const CPerson& record)
@@ -36,11 +36,15 @@ void PersonCache::rebuild()
 
 static StandardBookingEntry standardEntry(const CStandardBuchung& record)
 {
-    return StandardBookingEntry{record.m_id,       record.m_note,   record.m_kind,  record.m_account,
-                                record.m_targetAccount, record.m_category, record.m_person, record.m_amount};
+    return StandardBookingEntry{record.m_id,      record.m_note,          record.m_kind,
+                                record.m_account, record.m_targetAccount, record.m_category,
+                                record.m_person,  record.m_amount};
 }
 
-void StandardBookingCache::put(const CStandardBuchung& record) { put(standardEntry(record)); }
+void StandardBookingCache::put(const CStandardBuchung& record)
+{
+    put(standardEntry(record));
+}
 
 void StandardBookingCache::rebuild()
 {
@@ -50,7 +54,10 @@ void StandardBookingCache::rebuild()
         m_entries.push_back(standardEntry(record));
 }
 
-void CurrencyCache::put(const CWaehrung& record) { put(CurrencyEntry{record.m_id, record.m_code, record.m_rate}); }
+void CurrencyCache::put(const CWaehrung& record)
+{
+    put(CurrencyEntry{record.m_id, record.m_code, record.m_rate});
+}
 
 void CurrencyCache::rebuild()
 {

@@ -50,8 +50,7 @@ struct StandardBookingEntry
 // A master-data list in file order, looked up by id; an id that is not there yields an
 // empty entry (id 0, symbol -1, empty texts, zeros). The maintenance dialogs keep it
 // current with put/remove after writing the record.
-template <typename Entry>
-class RecordCache
+template <typename Entry> class RecordCache
 {
 public:
     const std::vector<Entry>& entries() const { return m_entries; }

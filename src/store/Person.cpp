@@ -2,7 +2,10 @@
 
 #include "base/StringTable.h"
 
-CPerson::CPerson() : CVarData(TypeCode) { Init(); }
+CPerson::CPerson() : CVarData(TypeCode)
+{
+    Init();
+}
 
 void CPerson::Init()
 {

@@ -20,6 +20,6 @@ public:
     std::string GetDisplayName() const;
 
     std::string m_name;
-    int32_t m_symbol = -1;     // -1 = none
-    int32_t m_nameTextId = 0;  // 0 = none
+    int32_t m_symbol = -1;    // -1 = none
+    int32_t m_nameTextId = 0; // 0 = none
 };

@@ -1,6 +1,9 @@
 #include "store/StandardBuchung.h"
 
-CStandardBuchung::CStandardBuchung() : CVarData(TypeCode) { Init(); }
+CStandardBuchung::CStandardBuchung() : CVarData(TypeCode)
+{
+    Init();
+}
 
 void CStandardBuchung::Init()
 {

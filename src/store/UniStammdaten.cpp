@@ -127,16 +127,25 @@ void CUniStammdaten::WriteGlobalInt(const std::string& key, int value)
     write(m_globalSection, key, std::to_string(value));
 }
 
-Date CUniStammdaten::GetDate(const std::string& key) const { return parseDate(GetString(key)); }
+Date CUniStammdaten::GetDate(const std::string& key) const
+{
+    return parseDate(GetString(key));
+}
 
 void CUniStammdaten::WriteDate(const std::string& key, const Date& date)
 {
     write(m_globalSection, key, formatDate(date));
 }
 
-std::string CUniStammdaten::GetPassword() const { return GetString("Eingabe"); }
+std::string CUniStammdaten::GetPassword() const
+{
+    return GetString("Eingabe");
+}
 
-void CUniStammdaten::SetPassword(const std::string& storedForm) { WriteString("Eingabe", storedForm); }
+void CUniStammdaten::SetPassword(const std::string& storedForm)
+{
+    WriteString("Eingabe", storedForm);
+}
 
 std::string CUniStammdaten::GetLocalString(const std::string& key) const
 {

@@ -1,6 +1,9 @@
 #include "store/Waehrung.h"
 
-CWaehrung::CWaehrung() : CVarData(TypeCode) { Init(); }
+CWaehrung::CWaehrung() : CVarData(TypeCode)
+{
+    Init();
+}
 
 void CWaehrung::Init()
 {

@@ -18,7 +18,7 @@ public:
     void Init() override;
     void Serialize(CVarBuffer& buffer) override;
 
-    std::string m_code;             // "USD"
+    std::string m_code; // "USD"
     int32_t m_rate = UnitRate;
 };
 

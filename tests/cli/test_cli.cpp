@@ -3,13 +3,12 @@
 
 #include "base/Date.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <map>
 #include <set>
 #include <sstream>
@@ -101,10 +100,7 @@ protected:
         return result;
     }
 
-    std::string book(const std::string& dir = {}) const
-    {
-        return (dir.empty() ? m_dir : dir) + "/daten/kelvor4.vdt";
-    }
+    std::string book(const std::string& dir = {}) const { return (dir.empty() ? m_dir : dir) + "/daten/kelvor4.vdt"; }
 
     std::vector<std::vector<std::string>> records(const std::vector<std::string>& extra = {},
                                                   const std::string& dir = {})
@@ -134,9 +130,9 @@ struct Block
 
     Block(uint8_t type, uint32_t id)
     {
-        bytes[0] = 1;  // used
-        bytes[1] = 0;  // sequence
-        bytes[2] = 1;  // block count
+        bytes[0] = 1; // used
+        bytes[1] = 0; // sequence
+        bytes[2] = 1; // block count
         bytes[3] = static_cast<char>(type);
         putAt(4, id);
     }
@@ -230,7 +226,8 @@ TEST_F(CliTest, InitWritesTheFirstRunBookByteForByte)
     const std::string written = readFile(book());
     ASSERT_EQ(written.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
-        ASSERT_EQ(static_cast<int>(static_cast<uint8_t>(written[i])), static_cast<int>(static_cast<uint8_t>(expected[i])))
+        ASSERT_EQ(static_cast<int>(static_cast<uint8_t>(written[i])),
+                  static_cast<int>(static_cast<uint8_t>(expected[i])))
             << "block " << i / 256 << " byte " << i % 256;
 
     // A book with records is left alone.
@@ -254,8 +251,8 @@ TEST_F(CliTest, RecordsListsEveryFieldInFileOrder)
     ASSERT_EQ(run({"init"}).exitCode, 0);
     const auto rows = records();
     ASSERT_EQ(rows.size(), 32u);
-    EXPECT_EQ(rows[1], (std::vector<std::string>{"15", "2", "2", "1", "1", "4", "2", "", "", "0", "0", "0", "0", "0",
-                                                 "0", "0", "0", "0", "0", "0", "0", "0", "390"}));
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"15", "2", "2", "1", "1", "4", "2", "",  "",  "0", "0",  "0",
+                                                 "0",  "0", "0", "0", "0", "0", "0", "0", "0", "0", "390"}));
     EXPECT_EQ(rows[29], (std::vector<std::string>{"18", "30", "30", "1", "9", "", "0", "388"}));
     EXPECT_EQ(rows[31], (std::vector<std::string>{"19", "32", "32", "1", "", "0", "417"}));
     const auto accounts = records({"--type", "18"});
@@ -289,10 +286,11 @@ TEST_F(CliTest, AddBookingStoresWhatTheEntryDialogWould)
     // completion), next due, end, interval, cheque number
     EXPECT_EQ(rows[0], (std::vector<std::string>{"16", "33", "33", "1", today(), "15.03.2024", "Bäckerei Müller", "2",
                                                  "29", "0", "25", "32", "1250", "4", "", "", "0", ""}));
-    EXPECT_EQ(rows[1], (std::vector<std::string>{"16", "34", "34", "1", today(), "01.04.2024", "", "3", "30", "29",
-                                                 "0", "32", "-123456", "4", "", "", "0", ""}));
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"16", "34", "34", "1", today(), "01.04.2024", "", "3", "30", "29", "0",
+                                                 "32", "-123456", "4", "", "", "0", ""}));
     EXPECT_EQ(rows[2][12], "1000");
-    EXPECT_EQ(records({"--type", "17"}), (std::vector<std::vector<std::string>>{{"17", "35", "35", "1", "USD", "10000"}}));
+    EXPECT_EQ(records({"--type", "17"}),
+              (std::vector<std::vector<std::string>>{{"17", "35", "35", "1", "USD", "10000"}}));
 }
 
 TEST_F(CliTest, AddBookingRejectsBadArgumentsAndChangesNothing)
@@ -318,9 +316,12 @@ TEST_F(CliTest, AddBookingRejectsBadArgumentsAndChangesNothing)
         {{"--date", "1.1.2024", "--kind", "2", "--account", "29", "--target", "30", "--amount", "5"}, "only for"},
         {{"--date", "1.1.2024", "--kind", "2", "--account", "29", "--category", "29", "--amount", "5"}, "no category"},
         {{"--date", "1.1.2024", "--kind", "2", "--account", "29", "--person", "1", "--amount", "5"}, "no person"},
-        {{"--date", "1.1.2024", "--kind", "2", "--account", "29", "--category", "2", "--amount", "5"}, "not a category"},
-        {{"--date", "1.1.2024", "--kind", "1", "--account", "29", "--category", "4", "--amount", "5"}, "not a category"},
-        {{"--date", "1.1.2024", "--kind", "2", "--account", "29", "--amount", "5", "--colour", "red"}, "unknown option"},
+        {{"--date", "1.1.2024", "--kind", "2", "--account", "29", "--category", "2", "--amount", "5"},
+         "not a category"},
+        {{"--date", "1.1.2024", "--kind", "1", "--account", "29", "--category", "4", "--amount", "5"},
+         "not a category"},
+        {{"--date", "1.1.2024", "--kind", "2", "--account", "29", "--amount", "5", "--colour", "red"},
+         "unknown option"},
         {{"--date", "1.1.2024", "--kind", "2", "--account", "29", "--amount"}, "needs a value"},
     };
     for (const Case& c : cases) {
@@ -345,8 +346,8 @@ TEST_F(CliTest, MissingAndDamagedBooksAreRefused)
     ASSERT_EQ(run({"init"}).exitCode, 0);
     const std::string good = readFile(book());
     const std::string damaged[] = {
-        good.substr(0, good.size() - 100),   // cut off in the middle of a block
-        "PK\x03\x04" + good.substr(4),       // not a record file at all
+        good.substr(0, good.size() - 100), // cut off in the middle of a block
+        "PK\x03\x04" + good.substr(4),     // not a record file at all
         std::string(10, '\x01'),
     };
     for (const std::string& bytes : damaged) {

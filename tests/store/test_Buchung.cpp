@@ -1,7 +1,6 @@
-#include "test_StoreSupport.h"
-
 #include "store/Buchung.h"
 #include "store/StandardBuchung.h"
+#include "test_StoreSupport.h"
 
 namespace {
 

@@ -1,10 +1,8 @@
-#include "test_StoreSupport.h"
-
+#include "base/Cp1252.h"
 #include "store/CategoryList.h"
 #include "store/FirstRun.h"
 #include "store/Gruppen.h"
-
-#include "base/Cp1252.h"
+#include "test_StoreSupport.h"
 
 namespace {
 
@@ -37,11 +35,12 @@ TEST_F(BookTest, FreshBookListsCategoriesInTreeOrder)
     CategoryList list;
     list.rebuild();
     const std::vector<std::string> expected = {
-        "Auto",      "Leasing",     "Reparatur",        "Tanken",       "Einnahmen",   "Gehalt",
-        "Kindergeld", "Freizeit",   "Ausgehen",         "Hobby",        "Urlaub",      "Kleidung",
-        "Kredite und Bank", "Bankgebühren", "GEZ",      "Kredite",      "Versicherungen", "Lebensmittel",
-        "Möbel",     "Steuern",     "Umbuchen",         "EC-Automat",   "Sparen",      "Wohnen",
-        "Heizung/Wasser", "Miete",  "Strom",            "Telefon"};
+        "Auto",     "Leasing",        "Reparatur",        "Tanken",       "Einnahmen",
+        "Gehalt",   "Kindergeld",     "Freizeit",         "Ausgehen",     "Hobby",
+        "Urlaub",   "Kleidung",       "Kredite und Bank", "Bankgebühren", "GEZ",
+        "Kredite",  "Versicherungen", "Lebensmittel",     "Möbel",        "Steuern",
+        "Umbuchen", "EC-Automat",     "Sparen",           "Wohnen",       "Heizung/Wasser",
+        "Miete",    "Strom",          "Telefon"};
     EXPECT_EQ(names(list), expected);
     // Default categories propose their own name as note.
     EXPECT_EQ(list.find(list.entries()[1].id).defaultNote, "Leasing");

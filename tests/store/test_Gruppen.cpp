@@ -1,9 +1,8 @@
-#include "test_StoreSupport.h"
-
 #include "store/FirstRun.h"
 #include "store/Gruppen.h"
 #include "store/Konto.h"
 #include "store/Person.h"
+#include "test_StoreSupport.h"
 
 TEST_F(BookTest, CategoryDefaultsAndFieldOrder)
 {
@@ -62,11 +61,10 @@ TEST_F(BookTest, CategoryShownNameAndDefaultNote)
         const char* shownName;
         const char* shownNote;
     } cases[] = {
-        {"", "", 398, "Tanken", "Tanken"},                 // a default category proposes its name
-        {"", "Aral", 398, "Tanken", "Aral"},               // its own note wins
-        {"Sprit", "", 398, "Sprit", ""},                   // renamed: no proposal from the id
-        {"Sprit", "Aral", 0, "Sprit", "Aral"},
-        {"", "", 0, "", ""},
+        {"", "", 398, "Tanken", "Tanken"},   // a default category proposes its name
+        {"", "Aral", 398, "Tanken", "Aral"}, // its own note wins
+        {"Sprit", "", 398, "Sprit", ""},     // renamed: no proposal from the id
+        {"Sprit", "Aral", 0, "Sprit", "Aral"}, {"", "", 0, "", ""},
     };
     for (const Case& c : cases) {
         CGruppen category;

@@ -1,8 +1,7 @@
-#include "test_StoreSupport.h"
-
 #include "store/Konto.h"
 #include "store/Person.h"
 #include "store/Waehrung.h"
+#include "test_StoreSupport.h"
 
 TEST_F(BookTest, AccountPersonCurrencyDefaultsAndFieldOrder)
 {

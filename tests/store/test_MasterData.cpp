@@ -1,11 +1,10 @@
-#include "test_StoreSupport.h"
-
 #include "base/Cp1252.h"
 #include "store/FirstRun.h"
 #include "store/Konto.h"
 #include "store/Person.h"
 #include "store/StandardBuchung.h"
 #include "store/Waehrung.h"
+#include "test_StoreSupport.h"
 
 TEST_F(BookTest, CachesHoldTheRecordsInFileOrderWithShownNames)
 {
@@ -133,8 +132,8 @@ TEST(CompletionList, GroupsByFirstCharacter)
     {
         const char* text;
         int group;
-    } cases[] = {{"0815", 0}, {"9 Euro", 9}, {"Aldi", 25}, {"aldi", 25}, {"Zoo", 0},
-                 {"zoo", 0},   {"Bus", 24},  {"(privat)", 36}, {"\xC4rztin", 36}, {"", 36}};
+    } cases[] = {{"0815", 0}, {"9 Euro", 9}, {"Aldi", 25},     {"aldi", 25},      {"Zoo", 0},
+                 {"zoo", 0},  {"Bus", 24},   {"(privat)", 36}, {"\xC4rztin", 36}, {"", 36}};
     for (const Case& c : cases)
         EXPECT_EQ(CUniqueStringArray::groupOf(c.text), c.group) << c.text;
 

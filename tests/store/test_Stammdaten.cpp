@@ -1,8 +1,6 @@
-#include "test_StoreSupport.h"
-
-#include "store/Stammdaten.h"
-
 #include "base/Cp1252.h"
+#include "store/Stammdaten.h"
+#include "test_StoreSupport.h"
 
 namespace {
 
@@ -170,8 +168,12 @@ TEST(Settings, ComputerSectionName)
         const char* host;
         const char* section;
     } cases[] = {
-        {"PC-K\xC3\xBC" "che 1", "PCKche1"}, // UTF-8 host name
-        {"PC-K\xFC" "che 1", "PCKche1"},     // Windows-1252 host name
+        {"PC-K\xC3\xBC"
+         "che 1",
+         "PCKche1"}, // UTF-8 host name
+        {"PC-K\xFC"
+         "che 1",
+         "PCKche1"}, // Windows-1252 host name
         {"---", "GLOBAL"},
         {"", "GLOBAL"},
         {"workstation-number-17", "workstationnum"}, // only the first 15 characters count
