@@ -248,7 +248,8 @@ private:
             m_rightTab = 0;
         } else {
             item.rect = {m_x, m_y, std::max(m_x, m_right), m_y + m_lineHeight};
-            item.text = shown;
+            // A link's underline stops at its last character.
+            item.text = link != MarkupLinkKind::None ? shownTrimmed : shown;
         }
         if (selected) {
             MarkupItem back;

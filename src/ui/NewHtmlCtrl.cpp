@@ -196,13 +196,15 @@ int CNewHtmlCtrl::contentHeight()
     return m_layout.height;
 }
 
-int CNewHtmlCtrl::scrollPosition() const
+int CNewHtmlCtrl::scrollPosition()
 {
+    ensureLayout();
     return m_scrollBar->value();
 }
 
-int CNewHtmlCtrl::scrollMaximum() const
+int CNewHtmlCtrl::scrollMaximum()
 {
+    ensureLayout();
     return m_scrollBar->maximum();
 }
 

@@ -57,8 +57,8 @@ public:
     // The index of the last clicked button area, counted among the button areas (-1 none).
     int lastClickedButton() const { return m_lastButton; }
 
-    int scrollPosition() const;
-    int scrollMaximum() const;
+    int scrollPosition();
+    int scrollMaximum();
     void setScrollPosition(int position);
 
     const DrawRecorder& recorder() const { return m_recorder; }

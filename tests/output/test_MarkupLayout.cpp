@@ -192,6 +192,8 @@ TEST(MarkupRichText, AutomaticLinks)
     EXPECT_TRUE(mail->font.underline);
     EXPECT_EQ(mail->color, MarkupColors::HeadingBlue);
     EXPECT_EQ(findText(layout, "mailto"), nullptr);
+    EXPECT_EQ(mail->text, "info@example.org");
+    EXPECT_EQ(findText(layout, "bitte")->rect.left, mail->rect.left + 17 * 7);
     EXPECT_EQ(layout.areas[1].rect.width(), 16 * 7);
     EXPECT_EQ(layout.areas[1].rect.left, mail->rect.left);
 }
