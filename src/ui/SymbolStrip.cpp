@@ -68,7 +68,8 @@ public:
 
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
     {
-        QPixmap pm(size * scale);
+        // QIcon hands over the size in device pixels already.
+        QPixmap pm(size);
         pm.fill(Qt::transparent);
         {
             QPainter painter(&pm);
