@@ -4,6 +4,8 @@
 #include "store/Gruppen.h"
 #include "test_StoreSupport.h"
 
+#include <algorithm>
+
 namespace {
 
 CategoryEntry entry(uint32_t id, uint32_t parent, int kind, const std::string& name, bool budget = false,
@@ -116,4 +118,25 @@ TEST_F(BookTest, PeriodBudgetCountsMonthStepsFromTheStart)
         EXPECT_EQ(list.GetBudgetForPeriod(list.find(1), c.from, c.to), c.expected)
             << c.from.day << "." << c.from.month << ". to " << c.to.day << "." << c.to.month << ".";
     EXPECT_EQ(list.GetBudgetForPeriod(entry(3, 0, 1, "Einnahmen", true, 500), Date(1, 1, 2024), Date(31, 12, 2024)), 0);
+}
+
+TEST_F(BookTest, RebuiltListFollowsTheLanguage)
+{
+    ASSERT_TRUE(CreateFirstRunRecords(Language::German));
+    addTranslation("Wohnen", Language::English, "Housing");
+    addTranslation("Miete", Language::English, "Rent");
+    SetLanguage(Language::English);
+    CategoryList list;
+    list.rebuild();
+    SetLanguage(Language::German);
+    clearTranslations();
+    const std::vector<std::string> shown = names(list);
+    // "Housing" now sorts after "Freizeit" (and its sub-categories), "Rent" before "Strom".
+    const auto housing = std::find(shown.begin(), shown.end(), "Housing");
+    ASSERT_NE(housing, shown.end());
+    EXPECT_EQ(*(housing - 1), "Urlaub");
+    EXPECT_EQ(*(housing + 1), "Heizung/Wasser");
+    EXPECT_EQ(*(housing + 2), "Rent");
+    EXPECT_EQ(*(housing + 3), "Strom");
+    EXPECT_EQ(list.find(5).defaultNote, "Rent");
 }
