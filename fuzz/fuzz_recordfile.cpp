@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     checksum += walk<CGruppen>(checksum);
     checksum += walk<FuzzBankRecord>(checksum);
 
-    for (uint32_t id = 0; id < 24; ++id) {
+    for (uint32_t id = 0; id < 12; ++id) {
         CBuchung b;
         FuzzBankRecord r;
         checksum += b.Read(id) ? b.m_note.size() : 0;

@@ -375,12 +375,15 @@ bool CVarBase::LoadIndex()
     d.indexLoaded = false;
     d.maxId = 0;
     d.freeHint = 1;
-    std::unique_ptr<uint8_t[]> window(new (std::nothrow) uint8_t[size_t(WindowBlocks) * BlockSize]);
-    if (!window)
-        return false;
     if (!Open())
         return false;
     const uint32_t total = GetBlockCount();
+    // A window of 1024 blocks, or less when the whole file is smaller.
+    std::unique_ptr<uint8_t[]> window(new (std::nothrow) uint8_t[size_t(std::min(WindowBlocks, total)) * BlockSize]);
+    if (!window) {
+        Close();
+        return false;
+    }
     d.index.assign(total, 0);
     bool complete = total > 0;
     for (uint32_t first = 0; first < total && complete; first += WindowBlocks) {

@@ -460,20 +460,18 @@ bool CVarData::Next()
 {
     if (m_iterBlockCount == 0) {
         CVarBase* base = GetBase();
-        m_window.reset(new (std::nothrow) uint8_t[size_t(CVarBase::WindowBlocks) * BlockSize]);
-        if (!m_window)
+        if (!base->Open())
             return false;
-        if (!base->Open()) {
-            m_window.reset();
-            return false;
-        }
         m_iterBase = base;
         m_iterBlockCount = base->GetBlockCount();
         m_iterWholeBlocks = base->wholeBlockCount();
         m_iterPosition = 1;
         m_windowFirst = 0;
         m_windowCount = 0;
-        if (m_iterBlockCount == 0) {
+        // A window of 1024 blocks, or less when the whole file is smaller.
+        const uint32_t windowBlocks = std::min(CVarBase::WindowBlocks, m_iterBlockCount);
+        if (m_iterBlockCount == 0 ||
+            !(m_window = std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[size_t(windowBlocks) * BlockSize]))) {
             endIteration();
             return false;
         }
