@@ -81,7 +81,8 @@ QPixmap standardMessageImage(int index, int side)
                                                        QStyle::SP_MessageBoxWarning};
     if (index < 0 || index > 3 || !qApp)
         return {};
-    return QApplication::style()->standardIcon(icons[index]).pixmap(side, side);
+    // Drawn at the screen's pixel ratio so that the icon stays sharp on dense screens.
+    return QApplication::style()->standardIcon(icons[index]).pixmap(QSize(side, side), qApp->devicePixelRatio());
 }
 
 void paintMarkup(QPainter& painter, const MarkupLayout& layout, const MarkupFontSet& fonts,

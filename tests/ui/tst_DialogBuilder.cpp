@@ -9,6 +9,7 @@
 #include "ui/Theme.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -27,6 +28,7 @@ private slots:
     void helpPaneById();
     void factoriesReplaceControls();
     void translationWidensSingleLineControls();
+    void screenshot();
 };
 
 void TestDialogBuilder::initTestCase()
@@ -162,6 +164,38 @@ void TestDialogBuilder::translationWidensSingleLineControls()
     clearTranslations();
     auto* german = builder.add(13, "Nur mit Budget", QRect(10, 100, 60, 14), DialogBuilder::TemplateKind::CheckBox);
     QCOMPARE(german->width(), 60);
+}
+
+void TestDialogBuilder::screenshot()
+{
+    const QString dir = qEnvironmentVariable("ZALDERO_SHOTS");
+    if (dir.isEmpty())
+        QSKIP("set ZALDERO_SHOTS to a folder to write screenshots");
+    QWidget dialog;
+    dialog.resize(520, 300);
+    dialog.setAutoFillBackground(true);
+    DialogBuilder builder(&dialog);
+    builder.add(1000, "<head>Buchung bearbeiten", QRect(10, 10, 300, 28));
+    builder.add(1001, "<grayline>1", QRect(10, 40, 330, 4));
+    builder.add(1002, "Datum:", QRect(10, 54, 80, 18), DialogBuilder::TemplateKind::Label);
+    builder.add(1003, "<text>Betrag:", QRect(10, 78, 80, 18));
+    builder.add(1004, "<htext>Der Betrag wird als <b>Ausgabe</b> gebucht. <link>Art \xe4ndern</link>",
+                QRect(100, 54, 240, 40));
+    builder.add(1005, "<textwnd>1.234,56 EUR", QRect(100, 100, 120, 22));
+    builder.add(1006, "<bluewnd>Saldo: 500,00", QRect(230, 100, 110, 22));
+    builder.add(1007, "<line>1", QRect(10, 132, 330, 4));
+    builder.add(1008, "Nur mit Budget", QRect(10, 142, 200, 18), DialogBuilder::TemplateKind::CheckBox);
+    builder.add(1009, "<colored><green>Buchen", QRect(10, 250, 100, 28));
+    builder.add(1010, "<colored><red>L\xf6schen", QRect(120, 250, 100, 28));
+    builder.add(1011, "Abbrechen", QRect(240, 250, 100, 28));
+    builder.add(1012, "<ctext><b>Tipp:</b> Mit <link>Vorlagen</link> geht es schneller.", QRect(10, 170, 330, 40));
+    builder.add(49321, "<help><h1>Buchung</h1><br><br>Geben Sie Datum, Betrag und Rubrik an.<br><br><link>Mehr "
+                       "dazu</link>",
+                QRect(350, 0, 170, 300));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QDir().mkpath(dir);
+    dialog.grab().save(dir + QStringLiteral("/dialog.png"));
 }
 
 QTEST_MAIN(TestDialogBuilder)
