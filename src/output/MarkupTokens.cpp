@@ -1,5 +1,6 @@
 #include "output/MarkupTokens.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 
@@ -179,9 +180,13 @@ ParsedTag parseTag(std::string_view token, MarkupDialect dialect)
         return {};
     for (const NumberedTag& t : kNumberedTags) {
         if (name.size() >= t.prefix.size() && name.compare(0, t.prefix.size(), t.prefix) == 0) {
-            const int number = leadingNumber(std::string_view(name).substr(t.prefix.size()));
+            int number = leadingNumber(std::string_view(name).substr(t.prefix.size()));
             if (t.needsPositive && number < 1)
                 return {};
+            // Distances are pixels; a text (say, a bank's) with an absurd one must not push
+            // the layout's coordinates past what an int holds.
+            if (t.needsPositive)
+                number = std::min(number, MaxTagDistance);
             return {t.tag, number};
         }
     }

@@ -90,7 +90,9 @@ struct ParsedTag
 // Classifies a tag token ("<...>") for a renderer. Names compare case-insensitively.
 // A tag the renderer does not know, and a <tab>, <rtab> or <newline> whose number is
 // below 1, is Unknown; the spellings with the letter x ("<tabx>") mean the number 0.
+// The distances of <tabx>, <rtabx> and <newlinex> are capped at this many pixels.
 ParsedTag parseTag(std::string_view token, MarkupDialect dialect);
+constexpr int MaxTagDistance = 30000;
 
 // The usual leading-digits conversion: optional blanks, an optional sign, digits; 0 when
 // there are none. Saturates instead of overflowing.

@@ -110,6 +110,16 @@ TEST(MarkupRichText, WordPositions)
     }
 }
 
+TEST(MarkupRichText, AbsurdDistancesStayBounded)
+{
+    const MarkupLayout layout = rich("<newline99999999999>a<tab99999999999>b<rtab2147483647>c<newline2000000000>d");
+    EXPECT_EQ(findText(layout, "a")->rect.top, 2 + MaxTagDistance);
+    EXPECT_EQ(findText(layout, "b")->rect.left, 3 + MaxTagDistance);
+    // "b" and "c" stand beyond the right limit and wrap once each, to the tab indent.
+    EXPECT_EQ(findText(layout, "d")->rect.top, 2 + 2 * MaxTagDistance + 2 * 15);
+    EXPECT_EQ(layout.height, 2 + 2 * MaxTagDistance + 3 * 15);
+}
+
 TEST(MarkupRichText, LongWordIsClippedNotLooped)
 {
     const std::string longWord(100, 'x');
