@@ -25,8 +25,8 @@ std::string makeStatements(size_t targetBytes)
         for (int i = 0; i < 20; ++i) {
             const int amount = 1234 + i * 977;
             const bool debit = i % 3 != 0;
-            std::snprintf(line, sizeof line, ":61:2612%02d12%02d%s%d,%02dNDDTNONREF//A%05d\r\n", i % 28 + 1,
-                          i % 28 + 1, debit ? "D" : "C", amount / 100, amount % 100, i);
+            std::snprintf(line, sizeof line, ":61:2612%02d12%02d%s%d,%02dNDDTNONREF//A%05d\r\n", i % 28 + 1, i % 28 + 1,
+                          debit ? "D" : "C", amount / 100, amount % 100, i);
             data += line;
             balance += debit ? -amount : amount;
             data += ":86:105?00FOLGELASTSCHRIFT?109310?20EREF+2026120100123?21MREF+K\r\n"

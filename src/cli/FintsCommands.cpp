@@ -4,12 +4,11 @@
 //   kind, date, amount in cents, currency, transaction code, counterparty name, account,
 //   bank code, posting text, purpose (lines joined by "|").
 
-#include "cli/CliCommand.h"
-
 #include "banking/fints/HbciApi.h"
 #include "banking/fints/Mt940Parser.h"
 #include "base/Cp1252.h"
 #include "base/StringTable.h"
+#include "cli/CliCommand.h"
 
 #include <cstdio>
 #include <fstream>
@@ -55,13 +54,13 @@ std::string dateText(const Date& date)
     return text;
 }
 
-void printEntry(int kind, const Date& date, int amount, const std::string& currency, int code,
-                const std::string& name, const std::string& account, const std::string& bankCode,
-                const std::string& postingText, const std::string& purpose)
+void printEntry(int kind, const Date& date, int amount, const std::string& currency, int code, const std::string& name,
+                const std::string& account, const std::string& bankCode, const std::string& postingText,
+                const std::string& purpose)
 {
-    std::printf("%d\t%s\t%d\t%s\t%d\t%s\t%s\t%s\t%s\t%s\n", kind, dateText(date).c_str(), amount, cell(currency).c_str(),
-                code, cell(name).c_str(), cell(account).c_str(), cell(bankCode).c_str(), cell(postingText).c_str(),
-                purposeCell(purpose).c_str());
+    std::printf("%d\t%s\t%d\t%s\t%d\t%s\t%s\t%s\t%s\t%s\n", kind, dateText(date).c_str(), amount,
+                cell(currency).c_str(), code, cell(name).c_str(), cell(account).c_str(), cell(bankCode).c_str(),
+                cell(postingText).c_str(), purposeCell(purpose).c_str());
 }
 
 // The PIN from standard input, never echoed on a terminal.
@@ -85,7 +84,10 @@ bool readPin(std::string& pin)
     return ok || !pin.empty();
 }
 
-bool fileExists(const std::string& path) { return std::ifstream(path).good(); }
+bool fileExists(const std::string& path)
+{
+    return std::ifstream(path).good();
+}
 
 int fetchCommand(CliContext& context)
 {
@@ -187,7 +189,6 @@ const CliCommand fetch("fints-fetch",
                        "[--from DD.MM.YYYY] [--cafile FILE] [--log FILE]",
                        "fetch balance and turnovers from a FinTS PIN/TAN bank; the PIN is read from standard input",
                        fetchCommand);
-const CliCommand parse("parse-mt940", "parse-mt940 FILE", "print the entries of an MT940 statement file",
-                       parseCommand);
+const CliCommand parse("parse-mt940", "parse-mt940 FILE", "print the entries of an MT940 statement file", parseCommand);
 
 } // namespace

@@ -76,7 +76,10 @@ CertFiles& certFiles()
 
 } // namespace
 
-const std::string& MockBank::caFile() { return certFiles().cert; }
+const std::string& MockBank::caFile()
+{
+    return certFiles().cert;
+}
 
 MockBank::MockBank(const std::string& scenario)
 {

@@ -54,7 +54,7 @@ public:
     {
         std::string path;
         std::string message;
-        std::string inner; // the signed inner message (HNVSD value)
+        std::string inner;             // the signed inner message (HNVSD value)
         std::vector<std::string> jobs; // segment codes of the inner message without HNSHK/HNSHA
     };
     std::vector<Request> requests() const;

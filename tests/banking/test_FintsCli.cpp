@@ -41,21 +41,25 @@ TEST(FintsCli, FetchPrintsBalanceAndEntries)
     MockBank bank("ok");
     ASSERT_TRUE(bank.isRunning());
     TempDir dir;
-    const std::string args = "fints-fetch --url " + bank.url() +
-                             " --blz 12030000 --account 1234567 --user tester --version 220 --from 01.12.2026 --cafile '" +
-                             MockBank::caFile() + "' --log '" + dir.file("protokoll.txt") + "'";
+    const std::string args =
+        "fints-fetch --url " + bank.url() +
+        " --blz 12030000 --account 1234567 --user tester --version 220 --from 01.12.2026 --cafile '" +
+        MockBank::caFile() + "' --log '" + dir.file("protokoll.txt") + "'";
     const CliRun run = runCli(dir, args, "Pin4711x\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "balance\t-123450\tEUR");
-    EXPECT_NE(run.out.find("\n2\t01.12.2026\t-4550\tEUR\t5\tHAUSVERWALTUNG MUELLER GMBH\t998877\t10020030\tLASTSCHRIFT\t"
-                           "Miete Dezember|Wohnung 3\n"),
-              std::string::npos)
+    EXPECT_NE(
+        run.out.find("\n2\t01.12.2026\t-4550\tEUR\t5\tHAUSVERWALTUNG MUELLER GMBH\t998877\t10020030\tLASTSCHRIFT\t"
+                     "Miete Dezember|Wohnung 3\n"),
+        std::string::npos)
         << run.out;
     const std::string log = ReadFile(dir.file("protokoll.txt"));
     EXPECT_NE(log.find("NACHRICHT AN BANK"), std::string::npos);
     EXPECT_NE(log.find("HNSHK:2:3+999+"), std::string::npos); // HBCI 2.2 as asked
     EXPECT_EQ(log.find("Pin4711x"), std::string::npos);
-    struct stat st{};
+    struct stat st
+    {
+    };
     ASSERT_EQ(stat(dir.file("protokoll.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
@@ -64,10 +68,11 @@ TEST(FintsCli, FailedFetchReportsTheBankMessages)
 {
     MockBank bank("bankerror");
     TempDir dir;
-    const CliRun run = runCli(dir,
-                           "fints-fetch --url " + bank.url() + " --blz 12030000 --account 1234567 --user tester --cafile '" +
-                               MockBank::caFile() + "'",
-                           "Pin4711x\n");
+    const CliRun run =
+        runCli(dir,
+               "fints-fetch --url " + bank.url() + " --blz 12030000 --account 1234567 --user tester --cafile '" +
+                   MockBank::caFile() + "'",
+               "Pin4711x\n");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("9931,PIN falsch"), std::string::npos) << run.err;
     EXPECT_TRUE(run.out.empty());

@@ -3,7 +3,6 @@
 // Postbank balance switch, continuation points, bank and transport failures, and the log.
 
 #include "FintsTestSupport.h"
-
 #include "banking/fints/HbciApi.h"
 #include "banking/fints/HbciMessage.h"
 
@@ -111,7 +110,9 @@ TEST_F(FintsDialog, FirstFetchSynchronisesThenFetchesBalanceAndStatements)
     EXPECT_NE(log.find("brelmor hbciapi - 310\n15.12.2026 - "), std::string::npos);
     EXPECT_NE(log.find("URL: " + bank.url()), std::string::npos);
     EXPECT_NE(log.find("ANTWORT VON BANK"), std::string::npos);
-    struct stat st{};
+    struct stat st
+    {
+    };
     ASSERT_EQ(stat(dir.file("protokoll.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
@@ -191,6 +192,29 @@ TEST_F(FintsDialog, OtherTanMethodIsTakenAndTheDialogRestarted)
     EXPECT_EQ(first->Get(2, 2) + "/" + first->Get(3, 1), "1/999");
     const CHbciSegment* second = innerSegment(requests[2], "HNSHK", list);
     EXPECT_EQ(second->Get(2, 2) + "/" + second->Get(3, 1), "2/942");
+}
+
+TEST_F(FintsDialog, RetriesComeOnceEachAndInOrder)
+{
+    // The first answer names both a new address and another TAN method: the address is
+    // tried first, then the method.
+    MockBank bank("tanfail");
+    CHbciApi api(config());
+    CHbciKonto k = konto(bank, "SYS0");
+    CHbciVariables vars;
+    CHbciTransport transport(api.config());
+    ASSERT_TRUE(api.Synchronize(k, vars, transport));
+    const auto requests = bank.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    std::string trail;
+    for (const auto& r : requests) {
+        CHbciSegmentList list;
+        trail += r.path + ":" + innerSegment(r, "HNSHK", list)->Get(3, 1) + " ";
+    }
+    EXPECT_EQ(trail, "/fints:999 /new:999 /new:942 ");
+    EXPECT_EQ(k.securityFunction, 942);
+    EXPECT_EQ(k.url, bank.url("new"));
+    EXPECT_FALSE(k.changed); // the method was confirmed by the bank in the successful reply
 }
 
 TEST_F(FintsDialog, PostbankTechnicalBalanceErrorSwitchesTheBalanceOff)

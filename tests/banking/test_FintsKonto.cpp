@@ -2,7 +2,6 @@
 // directory and the choice of job versions.
 
 #include "FintsTestSupport.h"
-
 #include "banking/fints/BankDirectory.h"
 #include "banking/fints/HbciApi.h"
 #include "banking/fints/HbciMessage.h"
@@ -37,9 +36,24 @@ TEST(FintsKonto, EntriesRoundTripAndDefaults)
     EXPECT_EQ(saved[16], "01.12.2026");
     EXPECT_EQ(saved[19], "0");
 
-    std::vector<std::string> e = {"12030000", "1234567", "", "tester", "SYS1", CHbciKonto::ScramblePin("geheim1"),
-                                  "https://bank.example/fints", "Giro", "DE02120300000001234567", "BYLADEM1001",
-                                  "300", "942", "6", "7", "17", "3", "20261101", "-5000"};
+    std::vector<std::string> e = {"12030000",
+                                  "1234567",
+                                  "",
+                                  "tester",
+                                  "SYS1",
+                                  CHbciKonto::ScramblePin("geheim1"),
+                                  "https://bank.example/fints",
+                                  "Giro",
+                                  "DE02120300000001234567",
+                                  "BYLADEM1001",
+                                  "300",
+                                  "942",
+                                  "6",
+                                  "7",
+                                  "17",
+                                  "3",
+                                  "20261101",
+                                  "-5000"};
     CHbciKonto k;
     ASSERT_TRUE(k.Load(e)); // 18 entries suffice
     EXPECT_EQ(k.pin(), "geheim1");
@@ -59,7 +73,8 @@ TEST(FintsKonto, EntriesRoundTripAndDefaults)
 
 TEST(FintsKonto, PinScramblingIsReversibleAndHidesThePin)
 {
-    for (const std::string& pin : std::vector<std::string>{"12345", "aaaaa", "Zz09!x?", "p\xE4ss+w:rd", std::string(100, 'A')}) {
+    for (const std::string& pin :
+         std::vector<std::string>{"12345", "aaaaa", "Zz09!x?", "p\xE4ss+w:rd", std::string(100, 'A')}) {
         const std::string scrambled = CHbciKonto::ScramblePin(pin);
         EXPECT_EQ(CHbciKonto::UnscramblePin(scrambled), pin);
         EXPECT_EQ(scrambled.size(), pin.size());
@@ -153,8 +168,8 @@ TEST(FintsKonto, JobVersionChoice)
         bool ibanAndBic;
         int chosen;
     } cases[] = {
-        {"56", 6, false, 6}, {"5", 6, false, 5},  {"567", 6, true, 7}, {"67", 7, true, 7}, {"46", 5, false, 4},
-        {"6", 5, false, 6},  {"", 6, false, 5},   {"7", 5, false, 7},  {"567", 5, false, 5}, {"56", 6, true, 5},
+        {"56", 6, false, 6}, {"5", 6, false, 5}, {"567", 6, true, 7}, {"67", 7, true, 7},   {"46", 5, false, 4},
+        {"6", 5, false, 6},  {"", 6, false, 5},  {"7", 5, false, 7},  {"567", 5, false, 5}, {"56", 6, true, 5},
     };
     for (const auto& c : cases) {
         CHbciKonto k;

@@ -2,7 +2,6 @@
 // and the envelope of both protocol versions, and the statement request variants.
 
 #include "FintsTestSupport.h"
-
 #include "banking/fints/HbciMessage.h"
 #include "banking/fints/HbciProtocolLog.h"
 
@@ -104,9 +103,8 @@ TEST(FintsMessage, DialogInitialisationNumbersItsJobs)
     CHbciVariables v = baseVars(300);
     v.SetText("dialogid", "DIA:1");
     std::string message;
-    ASSERT_TRUE(BuildSignedMessage({HbciTemplates::Identification, HbciTemplates::Preparation300,
-                                    HbciTemplates::Sync300},
-                                   v, message));
+    ASSERT_TRUE(BuildSignedMessage(
+        {HbciTemplates::Identification, HbciTemplates::Preparation300, HbciTemplates::Sync300}, v, message));
     EXPECT_NE(message.find("HKIDN:3:2+280:12030000+kunde?+1+0+1'HKVVB:4:3+0+0+0+BrelMor HbciApi+310'HKSYN:5:3+0'"
                            "HNSHA:6:2+1++ab??cd'"),
               std::string::npos);
@@ -130,7 +128,8 @@ TEST(FintsMessage, BalanceJobVersions)
     EXPECT_EQ(expand(HbciTemplates::Balance(4), v), "HKSAL:3:4+1234567:280:12030000+N'");
     EXPECT_EQ(expand(HbciTemplates::Balance(5), v), "HKSAL:3:5+1234567::280:12030000+N'");
     EXPECT_EQ(expand(HbciTemplates::Balance(6), v), "HKSAL:3:6+1234567::280:12030000+N'");
-    EXPECT_EQ(expand(HbciTemplates::Balance(7), v), "HKSAL:3:7+DE02120300000001234567:BYLADEM1001:1234567::280:12030000+N'");
+    EXPECT_EQ(expand(HbciTemplates::Balance(7), v),
+              "HKSAL:3:7+DE02120300000001234567:BYLADEM1001:1234567::280:12030000+N'");
     EXPECT_EQ(HbciTemplates::Balance(3), "");
     EXPECT_EQ(HbciTemplates::Balance(8), "");
 }
@@ -191,8 +190,13 @@ TEST(FintsMessage, LogMasksThePinInEveryForm)
     EXPECT_NE(text.find("NACHRICHT AN BANK\n--------------------\n\nHNHBK:1:3+"), std::string::npos);
     // One segment per line, the zero bytes of the encryption head as dots.
     EXPECT_NE(text.find("@8@........:5:1+280:12030000:user+1:V:0:0+0'\nHNVSD"), std::string::npos);
-    struct stat st{};
+    struct stat st
+    {
+    };
     ASSERT_EQ(stat(log.path().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    EXPECT_EQ(CHbciProtocolLog::Printable("A'\x01\xFC" "12345B", "12345"), "A'\n..PPPPPB");
+    EXPECT_EQ(CHbciProtocolLog::Printable("A'\x01\xFC"
+                                          "12345B",
+                                          "12345"),
+              "A'\n..PPPPPB");
 }

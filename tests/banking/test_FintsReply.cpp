@@ -2,7 +2,6 @@
 // parameter data, balance and statement replies, and signed amounts.
 
 #include "FintsTestSupport.h"
-
 #include "banking/fints/HbciMessage.h"
 
 #include <gtest/gtest.h>
@@ -85,11 +84,8 @@ TEST(FintsReply, TanMethodsAndRejectedSystemId)
         const char* text;
         int rejected;
     } cases[] = {
-        {"Kundensystem-ID ung\xFCltig.", 1},
-        {"KUNDENSYSTEM-ID UNG\xDCLTIG", 1},
-        {"Kundensystem-ID ung\xC3\xBCltig", 1},
-        {"Signatur ung\xFCltig", 0},
-        {"Kundensystem-ID unbekannt", 0},
+        {"Kundensystem-ID ung\xFCltig.", 1}, {"KUNDENSYSTEM-ID UNG\xDCLTIG", 1}, {"Kundensystem-ID ung\xC3\xBCltig", 1},
+        {"Signatur ung\xFCltig", 0},         {"Kundensystem-ID unbekannt", 0},
     };
     for (const auto& c : cases) {
         v = vars();
@@ -127,9 +123,8 @@ TEST(FintsReply, SyncReplyTakesParameterDataAndSystemId)
     for (const int itan : {942, 999}) {
         v = vars(itan);
         v.SetText("kundensystemid", "KNOWN");
-        ASSERT_TRUE(EvaluateSyncReply(MakeReply("HIRMG:2:2+0010::ok'HITANS:3:6:4+1+1+1+J:N:0:1:" +
-                                                std::to_string(itan) + "'"),
-                                      v));
+        ASSERT_TRUE(EvaluateSyncReply(
+            MakeReply("HIRMG:2:2+0010::ok'HITANS:3:6:4+1+1+1+J:N:0:1:" + std::to_string(itan) + "'"), v));
         EXPECT_EQ(v.Int("newitan"), itan == 999 ? 0 : 999);
         EXPECT_EQ(v.Int(std::to_string(itan)), 1);
     }
@@ -183,10 +178,12 @@ TEST(FintsReply, SignedAmounts)
         bool ok;
         int cents;
     } cases[] = {
-        {"C", "1234,56", true, 123456}, {"D", "1234,5", true, -123450}, {"d", ",5", true, -50},
-        {"c", "12", true, 1200},        {"C", "1.234,56", true, 123456}, {"X", "1,00", false, 0},
-        {"CD", "1,00", false, 0},       {"", "1,00", false, 0},          {"C", "1,234", false, 0},
-        {"C", "", false, 0},            {"C", "99999999999", false, 0},  {"D", "21474836,47", true, -2147483647},
+        {"C", "1234,56", true, 123456},  {"D", "1234,5", true, -123450},
+        {"d", ",5", true, -50},          {"c", "12", true, 1200},
+        {"C", "1.234,56", true, 123456}, {"X", "1,00", false, 0},
+        {"CD", "1,00", false, 0},        {"", "1,00", false, 0},
+        {"C", "1,234", false, 0},        {"C", "", false, 0},
+        {"C", "99999999999", false, 0},  {"D", "21474836,47", true, -2147483647},
     };
     for (const auto& c : cases) {
         int cents = 0;

@@ -1,9 +1,8 @@
 // MT940 statement data: separators, continuation lines, dates across the year end,
 // marks, amounts, structured and unstructured purposes and running balances.
 
-#include "banking/fints/Mt940Parser.h"
-
 #include "FintsTestSupport.h"
+#include "banking/fints/Mt940Parser.h"
 
 #include <gtest/gtest.h>
 
@@ -21,13 +20,14 @@ std::string withSeparator(std::string text, const std::string& separator)
     return out;
 }
 
-const char* kStatement = "\n:20:STARTUMS\n:25:12030000/0001234567\n:28C:00042/001\n:60F:C261130EUR1000,00\n"
-                         ":61:2612011201DR45,50NDDTNONREF\n"
-                         ":86:005?00LASTSCHRIFT?20Miete Dez\nember?21Wohnung 3?30100200\n30?31998877?32HAUSVERWALTUN"
-                         "G?33GMBH\n"
-                         ":61:2612021202CR1200,NTRFNONREF\n"
-                         ":86:166?00GUTSCHRIFT?20Gehalt?60Zusatz?99ignoriert?30\n20040000?31111222333?32ARBEITGEBER AG\n"
-                         ":62F:C261202EUR2154,50\n-\n";
+const char* kStatement =
+    "\n:20:STARTUMS\n:25:12030000/0001234567\n:28C:00042/001\n:60F:C261130EUR1000,00\n"
+    ":61:2612011201DR45,50NDDTNONREF\n"
+    ":86:005?00LASTSCHRIFT?20Miete Dez\nember?21Wohnung 3?30100200\n30?31998877?32HAUSVERWALTUN"
+    "G?33GMBH\n"
+    ":61:2612021202CR1200,NTRFNONREF\n"
+    ":86:166?00GUTSCHRIFT?20Gehalt?60Zusatz?99ignoriert?30\n20040000?31111222333?32ARBEITGEBER AG\n"
+    ":62F:C261202EUR2154,50\n-\n";
 
 } // namespace
 
@@ -81,7 +81,7 @@ TEST(Mt940Parser, TurnoverLines)
         Date date;
         int amount;
     } cases[] = {
-        {"2612310102CR10,00NTRF", true, Date(2, 1, 2027), 1000},   // entry date in the next year
+        {"2612310102CR10,00NTRF", true, Date(2, 1, 2027), 1000},    // entry date in the next year
         {"2701021231DR10,00NTRF", true, Date(31, 12, 2026), -1000}, // entry date in the year before
         {"261215D5,5NMSC", true, Date(15, 12, 2026), -550},         // no entry date
         {"261215RC1,NMSC", true, Date(15, 12, 2026), -100},         // reversal of a credit

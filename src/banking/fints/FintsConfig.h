@@ -28,8 +28,8 @@ struct FintsConfig
     std::string caFile;
     long connectTimeoutSeconds = 30;
     long transferTimeoutSeconds = 300;
-    long stallSeconds = 60;             // abort when nothing arrives for this long
-    size_t maxReplyBytes = 64u << 20;   // a larger reply is refused
+    long stallSeconds = 60;           // abort when nothing arrives for this long
+    size_t maxReplyBytes = 64u << 20; // a larger reply is refused
     // A fetch asks for continuation at most this many times (a bank repeating the same
     // continuation point would otherwise keep the fetch running for ever).
     int maxStatementRequests = 1000;

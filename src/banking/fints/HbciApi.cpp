@@ -27,9 +27,15 @@ std::string currentTime()
     return text;
 }
 
-bool inTanRange(int code) { return code >= 900 && code <= 999; }
+bool inTanRange(int code)
+{
+    return code >= 900 && code <= 999;
+}
 
-bool hasNoSystemId(const std::string& id) { return id.empty() || id == "0"; }
+bool hasNoSystemId(const std::string& id)
+{
+    return id.empty() || id == "0";
+}
 
 int chooseVersion(int inUse, const std::string& prefix, bool haveIbanAndBic, const CHbciVariables& vars)
 {

@@ -13,17 +13,17 @@
 // One statement line of a fetch result.
 struct CHbciUmsatz
 {
-    int kind = 0;             // 1 balance line, 2 turnover
-    Date date;                // booking date; unset marks an entry to be skipped
-    int amount = 0;           // turnovers: signed cents; balance lines: the balance
+    int kind = 0;   // 1 balance line, 2 turnover
+    Date date;      // booking date; unset marks an entry to be skipped
+    int amount = 0; // turnovers: signed cents; balance lines: the balance
     int credit = 1;
-    int balance = 0;          // balance lines: the balance; turnovers: the running balance
+    int balance = 0; // balance lines: the balance; turnovers: the running balance
     int statementNumber = 0;
     int transactionCode = 0;
     std::string counterAccount;
     std::string counterBankCode;
     std::string currency;
-    std::string purpose;      // lines joined by "\n"
+    std::string purpose; // lines joined by "\n"
     std::string postingText;
     std::string counterName;
 };

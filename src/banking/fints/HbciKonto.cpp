@@ -82,14 +82,14 @@ bool ParseHbciDate(const std::string& text, Date& date)
     int m = 0;
     int y = 0;
     Date result;
-    if (text.size() == 10 && text[2] == '.' && text[5] == '.' && std::sscanf(text.c_str(), "%2d.%2d.%4d", &d, &m, &y) == 3 &&
-        result.set(d, m, y)) {
+    if (text.size() == 10 && text[2] == '.' && text[5] == '.' &&
+        std::sscanf(text.c_str(), "%2d.%2d.%4d", &d, &m, &y) == 3 && result.set(d, m, y)) {
         date = result;
         return true;
     }
-    if (text.size() == 8 && allDigits(text) && result.set(std::atoi(text.substr(6, 2).c_str()),
-                                                          std::atoi(text.substr(4, 2).c_str()),
-                                                          std::atoi(text.substr(0, 4).c_str()))) {
+    if (text.size() == 8 && allDigits(text) &&
+        result.set(std::atoi(text.substr(6, 2).c_str()), std::atoi(text.substr(4, 2).c_str()),
+                   std::atoi(text.substr(0, 4).c_str()))) {
         date = result;
         return true;
     }
@@ -158,7 +158,10 @@ std::vector<std::string> CHbciKonto::Save() const
     return e;
 }
 
-std::string CHbciKonto::pin() const { return scrambledPin.empty() ? typedPin : UnscramblePin(scrambledPin); }
+std::string CHbciKonto::pin() const
+{
+    return scrambledPin.empty() ? typedPin : UnscramblePin(scrambledPin);
+}
 
 bool ValidateAccount(const CHbciKonto& k)
 {

@@ -38,9 +38,15 @@ std::string padded12(size_t value)
     return text;
 }
 
-bool isFinTs300(const CHbciVariables& vars) { return vars.Int("hbciversion") == 300; }
+bool isFinTs300(const CHbciVariables& vars)
+{
+    return vars.Int("hbciversion") == 300;
+}
 
-bool inTanRange(int code) { return code >= 900 && code <= 999; }
+bool inTanRange(int code)
+{
+    return code >= 900 && code <= 999;
+}
 
 // Data elements from..to of a segment while they exist.
 template <typename F> void forEachDataElement(const CHbciSegment& seg, int from, int to, F f)
@@ -66,9 +72,9 @@ void noteTanMethods(const CHbciSegment& seg, int n, CHbciVariables& vars)
 bool rejectsSystemId(std::string text)
 {
     text = toLowerAscii(text);
-    const bool invalid = text.find("ung\xFCltig") != std::string::npos || text.find("ung\xDCltig") != std::string::npos ||
-                         text.find("ung\xC3\xBCltig") != std::string::npos ||
-                         text.find("ung\xC3\x9Cltig") != std::string::npos;
+    const bool invalid =
+        text.find("ung\xFCltig") != std::string::npos || text.find("ung\xDCltig") != std::string::npos ||
+        text.find("ung\xC3\xBCltig") != std::string::npos || text.find("ung\xC3\x9Cltig") != std::string::npos;
     return invalid && text.find("id") != std::string::npos;
 }
 
@@ -221,8 +227,8 @@ bool BuildEnvelope(const std::string& inner, const CHbciVariables& vars, std::st
     body += fillFormat(HbciTemplates::CryptData, {std::to_string(inner.size())});
     body += inner;
     body += "'";
-    const std::string end =
-        fillFormat(HbciTemplates::End, {std::to_string(vars.Int("segmentnr")), std::to_string(vars.Int("nachrichtnr"))});
+    const std::string end = fillFormat(
+        HbciTemplates::End, {std::to_string(vars.Int("segmentnr")), std::to_string(vars.Int("nachrichtnr"))});
     const std::string version = std::to_string(vars.Int("hbciversion"));
     const std::string dialogId = HbciEscape(vars.Text("dialogid"));
     const std::string number = std::to_string(vars.Int("nachrichtnr"));

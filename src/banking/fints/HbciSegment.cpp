@@ -86,7 +86,10 @@ const CHbciElement* CHbciSegment::Element(int n, int k) const
     return nullptr;
 }
 
-bool CHbciSegment::Exists(int n, int k) const { return Element(n, k) != nullptr; }
+bool CHbciSegment::Exists(int n, int k) const
+{
+    return Element(n, k) != nullptr;
+}
 
 const std::string& CHbciSegment::Get(int n, int k) const
 {
@@ -94,7 +97,10 @@ const std::string& CHbciSegment::Get(int n, int k) const
     return e ? e->value : kEmpty;
 }
 
-int CHbciSegment::GetInt(int n, int k) const { return leadingInt(Get(n, k)); }
+int CHbciSegment::GetInt(int n, int k) const
+{
+    return leadingInt(Get(n, k));
+}
 
 bool ParseSegment(CHbciStream& s, CHbciSegment& seg)
 {

@@ -48,7 +48,10 @@ void globalInit()
 
 CHbciTransport::CHbciTransport(const FintsConfig& config) : m_config(config) {}
 
-CHbciTransport::~CHbciTransport() { Close(); }
+CHbciTransport::~CHbciTransport()
+{
+    Close();
+}
 
 bool CHbciTransport::Open()
 {

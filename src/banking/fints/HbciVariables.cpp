@@ -99,7 +99,10 @@ void CHbciVariables::SetText(const std::string& name, const std::string& value)
     v.bytes.clear();
 }
 
-void CHbciVariables::SetInt(const std::string& name, int value) { SetText(name, std::to_string(value)); }
+void CHbciVariables::SetInt(const std::string& name, int value)
+{
+    SetText(name, std::to_string(value));
+}
 
 void CHbciVariables::Add(const std::string& name, int delta)
 {

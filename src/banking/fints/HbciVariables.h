@@ -14,7 +14,7 @@ struct CHbciVariable
         NotFound = 2,
     };
 
-    std::string name;  // empty: a free slot
+    std::string name; // empty: a free slot
     Kind kind = Kind::Text;
     std::string text;  // Kind::Text
     std::string bytes; // Kind::Binary (any bytes)

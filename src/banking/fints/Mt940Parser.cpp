@@ -5,7 +5,10 @@
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 int leadingInt(const char* p, const char* end)
 {
@@ -18,7 +21,10 @@ int leadingInt(const char* p, const char* end)
     return static_cast<int>(v);
 }
 
-int clampInt(long long v) { return v > INT_MAX ? INT_MAX : (v < INT_MIN ? INT_MIN : static_cast<int>(v)); }
+int clampInt(long long v)
+{
+    return v > INT_MAX ? INT_MAX : (v < INT_MIN ? INT_MIN : static_cast<int>(v));
+}
 
 // Reads fields over the data. A line ends at the separator; in CR LF data a bare LF ends
 // a line as well.
@@ -282,7 +288,8 @@ void CMt940Parser::ParsePurpose(const std::string& value, CMt940Eintrag& entry)
     while (p < end) {
         // p is at a "?"
         const char* content = p + 3;
-        const char* next = content <= end ? static_cast<const char*>(std::memchr(content, '?', end - content)) : nullptr;
+        const char* next =
+            content <= end ? static_cast<const char*>(std::memchr(content, '?', end - content)) : nullptr;
         if (!next)
             next = end;
         if (end - p >= 3 && isDigit(p[1]) && isDigit(p[2])) {

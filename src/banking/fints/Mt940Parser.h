@@ -16,20 +16,20 @@ struct CMt940Eintrag
     };
 
     int kind = Empty;
-    int credit = 1;             // turnovers: 1 for C and RD, 0 for D and RC
-    Date date;                  // balance date, or the entry date (value date when none is given)
-    int amount = 0;             // turnovers: signed cents
-    int balance = 0;            // balance lines: the balance; turnovers: the running balance after it
-    int statementNumber = 0;    // the last :28: before the entry
-    int transactionCode = 0;    // first three characters of :86:
-    std::string ownBankCode;    // from :25:
-    std::string ownAccount;     // from :25:, leading zeros removed
-    std::string counterAccount; // ?31
+    int credit = 1;              // turnovers: 1 for C and RD, 0 for D and RC
+    Date date;                   // balance date, or the entry date (value date when none is given)
+    int amount = 0;              // turnovers: signed cents
+    int balance = 0;             // balance lines: the balance; turnovers: the running balance after it
+    int statementNumber = 0;     // the last :28: before the entry
+    int transactionCode = 0;     // first three characters of :86:
+    std::string ownBankCode;     // from :25:
+    std::string ownAccount;      // from :25:, leading zeros removed
+    std::string counterAccount;  // ?31
     std::string counterBankCode; // ?30
-    std::string currency;       // balance lines only
-    std::string purpose;        // ?20..?29 and ?60..?63 joined by "\n", or an unstructured :86:
-    std::string counterName;    // ?32 and ?33 joined by a blank
-    std::string postingText;    // ?00
+    std::string currency;        // balance lines only
+    std::string purpose;         // ?20..?29 and ?60..?63 joined by "\n", or an unstructured :86:
+    std::string counterName;     // ?32 and ?33 joined by a blank
+    std::string postingText;     // ?00
 };
 
 // Parses S.W.I.F.T. MT940 statement data as FinTS banks deliver it (HIKAZ): fields

@@ -173,6 +173,16 @@ class Bank:
                 hikom = seg("HIKOM", 5, 4, 3, [b"280", b"12030000"], b"1",
                             [b"3", b"https://127.0.0.1:%d/new" % port, b"", b"MIM", b"1"])
                 return error(b"9800", b"Zugang gesperrt, bitte neue Adresse nutzen.", hikom)
+            if sc == "tanfail" and itan != b"942":
+                port = self.port_holder[0]
+                extra = b""
+                if path != "/new":
+                    extra = seg("HIKOM", 5, 4, 3, [b"280", b"12030000"], b"1",
+                                [b"3", b"https://127.0.0.1:%d/new" % port])
+                payload = (seg("HIRMG", 2, 2, 0, [b"9050", b"", b"Fehler"]) +
+                           seg("HIRMS", 3, 2, 4, [b"9955", b"", b"TAN-Verfahren nicht zugelassen."],
+                               [b"3920", b"", b"Zugelassene TAN-Verfahren", b"942"]) + extra)
+                return self.envelope(payload, dialog_id, message_number)
             if sc == "bankerror":
                 return error(b"9931", b"PIN falsch. Zugang gesperrt nach 3 Versuchen.")
             if sc == "9210" and sysid == b"OLDSYSID":
@@ -185,7 +195,7 @@ class Bank:
                 return self.envelope(payload, dialog_id, message_number)
             extra = b""
             tans, one_step = (b"999",), b"J"
-            if sc == "3920":
+            if sc in ("3920", "tanfail"):
                 tans, one_step = (b"942",), b"N"
                 extra = seg("HIRMS", 4, 2, 4, [b"3920", b"", b"Zugelassene TAN-Verfahren", b"942"])
             body = seg("HIRMS", 3, 2, 3, [b"0020", b"", b"Auftrag ausgefuehrt."]) + extra + self.bpd(tans, one_step)
