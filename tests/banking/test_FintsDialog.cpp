@@ -308,6 +308,18 @@ TEST_F(FintsDialog, UnreachableOrUntrustedBankIsAConnectionFailure)
     EXPECT_TRUE(bank.requests().empty());
 }
 
+TEST_F(FintsDialog, OversizedReplyIsRefused)
+{
+    MockBank bank("ok");
+    FintsConfig small = config();
+    small.maxReplyBytes = 256;
+    CHbciApi api(small);
+    CHbciKonto k = konto(bank, "SYS0");
+    CHbciFetchResult result;
+    EXPECT_FALSE(api.FetchTurnovers(k, result));
+    EXPECT_EQ(k.messages, std::vector<std::string>{HbciLocalError::Send});
+}
+
 TEST_F(FintsDialog, InvalidAccountIsNotSent)
 {
     MockBank bank("ok");

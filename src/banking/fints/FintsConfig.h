@@ -33,4 +33,6 @@ struct FintsConfig
     // A fetch asks for continuation at most this many times (a bank repeating the same
     // continuation point would otherwise keep the fetch running for ever).
     int maxStatementRequests = 1000;
+    // The statement data of one fetch are refused beyond this size.
+    size_t maxStatementBytes = 256u << 20;
 };

@@ -360,6 +360,8 @@ bool CHbciApi::FetchTurnovers(CHbciKonto& konto, CHbciFetchResult& result)
                 return false;
             }
             vars.Add("nachrichtnr", 1);
+            if (statements.size() + vars.Bytes("umsatz").size() > m_config.maxStatementBytes)
+                return fail(HbciLocalError::Evaluate);
             statements += vars.Bytes("umsatz");
             if (vars.Text("aufsetzpunkt").empty())
                 break;

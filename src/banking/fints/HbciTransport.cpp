@@ -115,6 +115,7 @@ bool CHbciTransport::Send(const std::string& message, std::string& reply)
     curl_easy_setopt(curl, CURLOPT_POST, 1L);
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_config.maxReplyBytes));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &buffer);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
@@ -142,6 +143,9 @@ bool CHbciTransport::Send(const std::string& message, std::string& reply)
             break;
         case CURLE_WRITE_ERROR:
             m_error = buffer.tooLarge ? OutOfMemory : ReadFailed;
+            break;
+        case CURLE_FILESIZE_EXCEEDED:
+            m_error = OutOfMemory;
             break;
         case CURLE_SEND_ERROR:
             m_error = SendFailed;
