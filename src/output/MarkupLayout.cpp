@@ -227,8 +227,7 @@ private:
         m_lineHeight = std::max(m_lineHeight, h);
 
         const int wordIndex = shownTrimmed.empty() ? -1 : static_cast<int>(m_out.wordRects.size());
-        const bool selected = wordIndex >= 0 && std::find(m_params.selectedWords.begin(),
-                                                          m_params.selectedWords.end(),
+        const bool selected = wordIndex >= 0 && std::find(m_params.selectedWords.begin(), m_params.selectedWords.end(),
                                                           wordIndex) != m_params.selectedWords.end();
         MarkupItem item;
         item.kind = MarkupItemKind::Text;
@@ -262,9 +261,9 @@ private:
 
         const MarkupRect wordRect{m_x, m_y, m_x + visible, m_y + h};
         if (link != MarkupLinkKind::None) {
-            m_out.areas.push_back(
-                {wordRect, link == MarkupLinkKind::Web ? MarkupAreaKind::WebLink : MarkupAreaKind::MailLink,
-                 shownTrimmed});
+            m_out.areas.push_back({wordRect,
+                                   link == MarkupLinkKind::Web ? MarkupAreaKind::WebLink : MarkupAreaKind::MailLink,
+                                   shownTrimmed});
         }
         if (wordIndex >= 0) {
             m_out.wordRects.push_back(wordRect);

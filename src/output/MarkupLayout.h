@@ -158,7 +158,7 @@ struct RichTextParams
     int width = 0; // client width the text is laid out in
     int dpi = 96;
     MarkupColor textColor = MarkupColors::Black;
-    int imageSide = 32; // side of the image list's square images, at 96 dpi
+    int imageSide = 32;             // side of the image list's square images, at 96 dpi
     std::vector<int> selectedWords; // indices into wordRects of an earlier layout of the same text
 };
 
@@ -189,9 +189,8 @@ struct LabelColors
     MarkupColor line = markupRgb(200, 200, 200);
     MarkupColor grayLine = markupRgb(224, 224, 224);
     // The light marker palette: white, blue, green, yellow, red, violet, grey, orange.
-    std::array<MarkupColor, 8> markers = {markupRgb(255, 255, 255), markupRgb(170, 204, 255),
-                                          markupRgb(194, 255, 204), markupRgb(245, 245, 170),
-                                          markupRgb(255, 200, 200), markupRgb(255, 200, 255),
+    std::array<MarkupColor, 8> markers = {markupRgb(255, 255, 255), markupRgb(170, 204, 255), markupRgb(194, 255, 204),
+                                          markupRgb(245, 245, 170), markupRgb(255, 200, 200), markupRgb(255, 200, 255),
                                           markupRgb(210, 210, 210), markupRgb(245, 170, 120)};
 };
 

@@ -101,9 +101,7 @@ ControlText parseControlText(std::string_view text)
         case ControlKind::SmallIconText:
         case ControlKind::ExtraIconText:
         case ControlKind::PictureText: {
-            out.iconSide = entry.kind == ControlKind::IconText      ? 32
-                           : entry.kind == ControlKind::PictureText ? 24
-                                                                    : 16;
+            out.iconSide = entry.kind == ControlKind::IconText ? 32 : entry.kind == ControlKind::PictureText ? 24 : 16;
             if (takePrefixNoCase(rest, "sym:")) {
                 size_t digits = 0;
                 while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9')

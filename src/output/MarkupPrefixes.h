@@ -32,32 +32,32 @@ SimpleLabelText parseSimpleLabel(std::string_view text);
 
 enum class ControlKind
 {
-    Plain,        // no prefix: the control keeps its own kind
-    RichText,     // <html>
-    Text,         // <text>
-    Head,         // <head>
-    HyperText,    // <htext>
-    BottomText,   // <btext>
-    CenterText,   // <ctext>
-    IconText,     // <itext>, 32-pixel icon
+    Plain,         // no prefix: the control keeps its own kind
+    RichText,      // <html>
+    Text,          // <text>
+    Head,          // <head>
+    HyperText,     // <htext>
+    BottomText,    // <btext>
+    CenterText,    // <ctext>
+    IconText,      // <itext>, 32-pixel icon
     SmallIconText, // <stext>, 16-pixel icon
     ExtraIconText, // <xtext>, 16-pixel icon
-    PictureText,  // <ptext>, 24-pixel icon
-    Colored,      // <colored>
-    Group,        // <group>
-    OptionCtrl,   // <optionctrl>
-    ColumnHeader, // <colwnd>
+    PictureText,   // <ptext>, 24-pixel icon
+    Colored,       // <colored>
+    Group,         // <group>
+    OptionCtrl,    // <optionctrl>
+    ColumnHeader,  // <colwnd>
     ColumnHeader2, // <colwnd2>
-    Tab,          // <tab>
-    TextWindow,   // <textwnd>
-    BlueWindow,   // <bluewnd>
-    HeadWindow,   // <headwnd>
-    ButtonBar,    // <buttonbar>
-    Line,         // <line>n
-    GrayLine,     // <grayline>n
-    ImageButton,  // <img>
+    Tab,           // <tab>
+    TextWindow,    // <textwnd>
+    BlueWindow,    // <bluewnd>
+    HeadWindow,    // <headwnd>
+    ButtonBar,     // <buttonbar>
+    Line,          // <line>n
+    GrayLine,      // <grayline>n
+    ImageButton,   // <img>
     ImageButton24, // <imgbt>
-    Help,         // <help>, the help pane of control 49321
+    Help,          // <help>, the help pane of control 49321
 };
 
 struct ControlText
@@ -85,8 +85,8 @@ std::string stripForMeasure(std::string_view text);
 
 struct MessageButton
 {
-    int controlId = 0;  // 49159, 49160 or 3
-    int textId = 0;     // string-table id of its text, 0 when fixedText applies
+    int controlId = 0;     // 49159, 49160 or 3
+    int textId = 0;        // string-table id of its text, 0 when fixedText applies
     std::string fixedText; // the template's own text ("OK", "Abbrechen", ...)
     int result = 0;
 };

@@ -71,11 +71,11 @@ enum class MarkupTag
     Hr,
     SmallHr,
     YellowLine,
-    Tab,     // <tabx>
+    Tab,      // <tabx>
     RightTab, // <rtabx>
-    NewLine, // <newlinex>
-    Image,   // <imgx>
-    Bitmap,  // <bmpx>
+    NewLine,  // <newlinex>
+    Image,    // <imgx>
+    Bitmap,   // <bmpx>
     OwnerBitmap,
     Button,
     ButtonOff,

@@ -12,7 +12,6 @@
 #include "SymbolStrip.h"
 #include "Theme.h"
 #include "UiText.h"
-
 #include "base/Language.h"
 #include "base/StringTable.h"
 
@@ -24,7 +23,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
-
 #include <map>
 
 namespace {
@@ -76,8 +74,8 @@ protected:
         else if (underMouse())
             face = face.lighter(104);
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setPen(QPen(isEnabled() ? Theme::palette(Theme::Palette::Light, marker).darker(115) : QColor(200, 200, 200),
-                      1.0));
+        p.setPen(
+            QPen(isEnabled() ? Theme::palette(Theme::Palette::Light, marker).darker(115) : QColor(200, 200, 200), 1.0));
         p.setBrush(isEnabled() ? face : QColor(245, 245, 245));
         p.drawRoundedRect(r, 3, 3);
         if (hasFocus()) {
@@ -211,8 +209,8 @@ QWidget* DialogBuilder::createControl(int id, const ControlText& text, TemplateK
     }
     case ControlKind::TextWindow:
     case ControlKind::BlueWindow: {
-        auto* window = new FramedText(text.kind == ControlKind::BlueWindow ? QColor(192, 220, 255) : QColor(Qt::white),
-                                      parent);
+        auto* window =
+            new FramedText(text.kind == ControlKind::BlueWindow ? QColor(192, 220, 255) : QColor(Qt::white), parent);
         window->setMarkup(text.text);
         return window;
     }

@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
-
 #include <functional>
 #include <string>
 

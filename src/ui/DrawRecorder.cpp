@@ -25,8 +25,9 @@ void DrawRecorder::record(const MarkupLayout& layout, int deviceDpi)
         const int left = item.align == MarkupAlign::Right ? item.rect.right - item.textWidth : item.rect.left;
         const int right = left + item.textWidth;
         out.pixels = QRect(QPoint(left, item.rect.top), QPoint(right - 1, item.rect.bottom - 1));
-        out.tenthsOfMm = QRect(QPoint(toTenthsOfMm(left, deviceDpi), toTenthsOfMm(item.rect.top, deviceDpi)),
-                               QPoint(toTenthsOfMm(right, deviceDpi) - 1, toTenthsOfMm(item.rect.bottom, deviceDpi) - 1));
+        out.tenthsOfMm =
+            QRect(QPoint(toTenthsOfMm(left, deviceDpi), toTenthsOfMm(item.rect.top, deviceDpi)),
+                  QPoint(toTenthsOfMm(right, deviceDpi) - 1, toTenthsOfMm(item.rect.bottom, deviceDpi) - 1));
         out.face = m_face;
         out.bold = item.font.bold;
         out.colour = toQColor(item.color);

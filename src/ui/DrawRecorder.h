@@ -17,8 +17,8 @@ public:
     struct Item
     {
         QString text;
-        QRect pixels;      // where the view drew it, in content coordinates
-        QRect tenthsOfMm;  // pixel value * 254 / d, d the device dpi but at most 72
+        QRect pixels;     // where the view drew it, in content coordinates
+        QRect tenthsOfMm; // pixel value * 254 / d, d the device dpi but at most 72
         QString face;
         int pointSize = 10;
         bool bold = false;

@@ -5,7 +5,6 @@
 
 #include <QPixmap>
 #include <QWidget>
-
 #include <string>
 
 // The hypertext label: a short wrapped markup text with bold, underline, two larger

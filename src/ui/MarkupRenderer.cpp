@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QStyle>
 #include <QWidget>
-
 #include <algorithm>
 
 QColor toQColor(MarkupColor color)
@@ -75,32 +74,32 @@ int QtMarkupMetrics::lineHeight(const MarkupFont& font) const
 
 QPixmap standardMessageImage(int index, int side)
 {
-    static constexpr QStyle::StandardPixmap icons[] = {QStyle::SP_MessageBoxInformation,
-                                                       QStyle::SP_MessageBoxQuestion,
-                                                       QStyle::SP_MessageBoxCritical,
-                                                       QStyle::SP_MessageBoxWarning};
+    static constexpr QStyle::StandardPixmap icons[] = {QStyle::SP_MessageBoxInformation, QStyle::SP_MessageBoxQuestion,
+                                                       QStyle::SP_MessageBoxCritical, QStyle::SP_MessageBoxWarning};
     if (index < 0 || index > 3 || !qApp)
         return {};
     // Drawn at the screen's pixel ratio so that the icon stays sharp on dense screens.
     return QApplication::style()->standardIcon(icons[index]).pixmap(QSize(side, side), qApp->devicePixelRatio());
 }
 
-void paintMarkup(QPainter& painter, const MarkupLayout& layout, const MarkupFontSet& fonts,
-                 const MarkupImages& images, const QPoint& offset, int dpi)
+void paintMarkup(QPainter& painter, const MarkupLayout& layout, const MarkupFontSet& fonts, const MarkupImages& images,
+                 const QPoint& offset, int dpi)
 {
     const int penWidth = std::max(1, dpi / 96);
     for (const MarkupItem& item : layout.items) {
-        const QRect rect = QRect(QPoint(item.rect.left, item.rect.top), QPoint(item.rect.right - 1, item.rect.bottom - 1))
-                               .translated(offset);
+        const QRect rect =
+            QRect(QPoint(item.rect.left, item.rect.top), QPoint(item.rect.right - 1, item.rect.bottom - 1))
+                .translated(offset);
         switch (item.kind) {
         case MarkupItemKind::Text: {
             if (item.rect.right <= item.rect.left)
                 break;
             painter.setFont(fonts.font(item.font));
             painter.setPen(item.selected ? toQColor(MarkupColors::SelectionText) : toQColor(item.color));
-            const int align = Qt::AlignTop | Qt::TextSingleLine |
-                              (item.align == MarkupAlign::Right ? Qt::AlignRight : Qt::AlignLeft);
-            painter.drawText(rect, align, QString::fromUtf8(item.text.data(), static_cast<qsizetype>(item.text.size())));
+            const int align =
+                Qt::AlignTop | Qt::TextSingleLine | (item.align == MarkupAlign::Right ? Qt::AlignRight : Qt::AlignLeft);
+            painter.drawText(rect, align,
+                             QString::fromUtf8(item.text.data(), static_cast<qsizetype>(item.text.size())));
             break;
         }
         case MarkupItemKind::Line:

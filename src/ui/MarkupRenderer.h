@@ -7,7 +7,6 @@
 #include <QFontMetrics>
 #include <QPixmap>
 #include <QString>
-
 #include <array>
 #include <functional>
 #include <optional>
@@ -76,8 +75,8 @@ struct MarkupImages
 QPixmap standardMessageImage(int index, int side);
 
 // Paints the display list with its origin at offset.
-void paintMarkup(QPainter& painter, const MarkupLayout& layout, const MarkupFontSet& fonts,
-                 const MarkupImages& images, const QPoint& offset, int dpi);
+void paintMarkup(QPainter& painter, const MarkupLayout& layout, const MarkupFontSet& fonts, const MarkupImages& images,
+                 const QPoint& offset, int dpi);
 
 // The hypertext label's and help pane's colours as the theme sets them.
 LabelColors themeLabelColors();

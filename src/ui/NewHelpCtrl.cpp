@@ -127,8 +127,8 @@ void CNewHelpCtrl::paintEvent(QPaintEvent*)
         chevron.lineTo(cx + ox + dir * s * 0.5, cy);
         chevron.lineTo(cx + ox - dir * s * 0.5, cy + s);
     }
-    painter.setPen(QPen(toQColor(m_colors.blue), std::max(1.5, dpi / 64.0), Qt::SolidLine, Qt::RoundCap,
-                        Qt::RoundJoin));
+    painter.setPen(
+        QPen(toQColor(m_colors.blue), std::max(1.5, dpi / 64.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.drawPath(chevron);
     painter.setRenderHint(QPainter::Antialiasing, false);
 

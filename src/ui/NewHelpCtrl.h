@@ -4,7 +4,6 @@
 #include "output/MarkupLayout.h"
 
 #include <QWidget>
-
 #include <string>
 
 // The collapsible help column at the right edge of a dialog. Expanded it shows the help

@@ -28,9 +28,7 @@ CNewHtmlCtrl::UrlOpener& urlOpener()
 } // namespace
 
 CNewHtmlCtrl::CNewHtmlCtrl(QWidget* parent)
-    : QWidget(parent)
-    , m_font(markupControlFont(QFont(QString()), 90))
-    , m_scrollBar(new QScrollBar(Qt::Vertical, this))
+    : QWidget(parent), m_font(markupControlFont(QFont(QString()), 90)), m_scrollBar(new QScrollBar(Qt::Vertical, this))
 {
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);

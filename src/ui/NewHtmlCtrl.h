@@ -6,7 +6,6 @@
 
 #include <QUrl>
 #include <QWidget>
-
 #include <functional>
 #include <string>
 
@@ -62,6 +61,12 @@ public:
     void setScrollPosition(int position);
 
     const DrawRecorder& recorder() const { return m_recorder; }
+    // The face the recorded text items carry (the print display list's, "Arial" by default).
+    void setRecordFace(const QString& face)
+    {
+        m_recorder.setFace(face);
+        invalidate();
+    }
     // The current layout (for tests and for the print view).
     const MarkupLayout& layout();
 

@@ -5,7 +5,6 @@
 #include <QColor>
 #include <QFont>
 #include <QWidget>
-
 #include <string>
 
 // The simple label: one style for the whole text, chosen by a few leading prefixes
@@ -24,7 +23,7 @@ public:
         int indent = 0; // pixels at 96 dpi, used only with the default alignment
         bool roundedFrame = false;
         bool centreSingleLine = false; // vertically centred when it fits on one line
-        QFont font;                     // no face: the default face at 8 points
+        QFont font;                    // no face: the default face at 8 points
     };
 
     explicit CNewTextCtrl(QWidget* parent = nullptr);

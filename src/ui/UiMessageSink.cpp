@@ -14,8 +14,7 @@ int UiMessageSink::showMessage(const std::string& text, unsigned style)
         return CUniBoxDlg::ShowMessage(text, style);
     int answer = defaultAnswer(style);
     QMetaObject::invokeMethod(
-        app, [&answer, &text, style] { answer = CUniBoxDlg::ShowMessage(text, style); },
-        Qt::BlockingQueuedConnection);
+        app, [&answer, &text, style] { answer = CUniBoxDlg::ShowMessage(text, style); }, Qt::BlockingQueuedConnection);
     return answer;
 }
 

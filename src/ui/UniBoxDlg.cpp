@@ -3,7 +3,6 @@
 #include "MarkupRenderer.h"
 #include "NewHtmlCtrl.h"
 #include "UiText.h"
-
 #include "base/StringTable.h"
 
 #include <QApplication>
@@ -60,8 +59,7 @@ void CUniBoxDlg::buildButtons()
 
     for (const MessageButton& spec : m_layout.buttons) {
         auto* button = new QPushButton(this);
-        const QString text =
-            spec.textId != 0 ? plainText(LoadText(spec.textId)) : fromAnsi(Translate(spec.fixedText));
+        const QString text = spec.textId != 0 ? plainText(LoadText(spec.textId)) : fromAnsi(Translate(spec.fixedText));
         button->setText(text);
         button->setObjectName(QStringLiteral("button%1").arg(spec.controlId));
         button->setAutoDefault(false);

@@ -4,7 +4,6 @@
 
 #include <QDialog>
 #include <QVector>
-
 #include <deque>
 #include <string>
 

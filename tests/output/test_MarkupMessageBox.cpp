@@ -77,8 +77,7 @@ TEST(MarkupMessageBox, ViewText)
         {"Achtung<br><strong>wichtig</strong>", 3, "<img3><tab45>Achtung<br><tab45><strong>wichtig</strong><br>"},
         // Without any <br> nothing is a title.
         {"<strong>Nur Titel</strong>", 2, "<img2><tab45><strong>Nur Titel</strong><br>"},
-        {"<h1>Dateifehler</h1><br><br>Text", 3,
-         "<img3><tab45><h1>Dateifehler</h1><br><tab45><br><tab45>Text<br>"},
+        {"<h1>Dateifehler</h1><br><br>Text", 3, "<img3><tab45><h1>Dateifehler</h1><br><tab45><br><tab45>Text<br>"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(messageBoxViewText(c.text, c.image), c.view) << c.text;

@@ -210,9 +210,12 @@ TEST(MarkupPrefixes, ControlTextParameters)
         int marker;
         const char* rest;
     } coloured[] = {
-        {"<colored><blue>Buchen", 1, "Buchen"},   {"<colored>Buchen<green>", 2, "Buchen"},
-        {"<colored><red>L\xf6schen", 4, "L\xf6schen"}, {"<colored><yellow>x", 3, "x"},
-        {"<colored><orange>x", 7, "x"},           {"<colored>x", -1, "x"},
+        {"<colored><blue>Buchen", 1, "Buchen"},
+        {"<colored>Buchen<green>", 2, "Buchen"},
+        {"<colored><red>L\xf6schen", 4, "L\xf6schen"},
+        {"<colored><yellow>x", 3, "x"},
+        {"<colored><orange>x", 7, "x"},
+        {"<colored>x", -1, "x"},
     };
     for (const auto& c : coloured) {
         const ControlText parsed = parseControlText(c.text);

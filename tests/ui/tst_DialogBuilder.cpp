@@ -52,8 +52,8 @@ void TestDialogBuilder::prefixesPickControls_data()
                           << QStringLiteral("Betrag:");
     QTest::newRow("head") << QByteArray("<head>Konto") << button << QByteArray("CNewTextCtrl")
                           << QStringLiteral("<big>Konto");
-    QTest::newRow("htext") << QByteArray("<htext><link>Monat w\xe4hlen</link>") << button
-                           << QByteArray("CHtmlTextCtrl") << QStringLiteral("<link>Monat w\u00e4hlen</link>");
+    QTest::newRow("htext") << QByteArray("<htext><link>Monat w\xe4hlen</link>") << button << QByteArray("CHtmlTextCtrl")
+                           << QStringLiteral("<link>Monat w\u00e4hlen</link>");
     QTest::newRow("tab") << QByteArray("<tab>Einnahme|Ausgabe|Umbuchen") << button << QByteArray("CMyTabCtrl")
                          << QString();
     QTest::newRow("buttonbar") << QByteArray("<buttonbar>Neu|<b>L\xf6schen") << button << QByteArray("CButtonBar")
@@ -62,8 +62,8 @@ void TestDialogBuilder::prefixesPickControls_data()
                                   << QStringLiteral("&Speichern");
     QTest::newRow("check box") << QByteArray("Nur mit Budget") << static_cast<int>(K::CheckBox)
                                << QByteArray("QCheckBox") << QStringLiteral("Nur mit Budget");
-    QTest::newRow("plain label") << QByteArray("<r>Summe") << static_cast<int>(K::Label)
-                                 << QByteArray("CNewTextCtrl") << QStringLiteral("<r>Summe");
+    QTest::newRow("plain label") << QByteArray("<r>Summe") << static_cast<int>(K::Label) << QByteArray("CNewTextCtrl")
+                                 << QStringLiteral("<r>Summe");
 }
 
 void TestDialogBuilder::prefixesPickControls()
@@ -189,8 +189,9 @@ void TestDialogBuilder::screenshot()
     builder.add(1010, "<colored><red>L\xf6schen", QRect(120, 250, 100, 28));
     builder.add(1011, "Abbrechen", QRect(240, 250, 100, 28));
     builder.add(1012, "<ctext><b>Tipp:</b> Mit <link>Vorlagen</link> geht es schneller.", QRect(10, 170, 330, 40));
-    builder.add(49321, "<help><h1>Buchung</h1><br><br>Geben Sie Datum, Betrag und Rubrik an.<br><br><link>Mehr "
-                       "dazu</link>",
+    builder.add(49321,
+                "<help><h1>Buchung</h1><br><br>Geben Sie Datum, Betrag und Rubrik an.<br><br><link>Mehr "
+                "dazu</link>",
                 QRect(350, 0, 170, 300));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));

@@ -13,7 +13,6 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
-
 #include <atomic>
 
 // The message box: buttons, answers, default button and Escape for every style in use,
@@ -39,11 +38,13 @@ private slots:
 
 namespace {
 
-int px(int v) { return markupScale(v, 96); }
+int px(int v)
+{
+    return markupScale(v, 96);
+}
 
 // Opens the box without blocking, lets the test act on it and answers its result.
-template <typename Action>
-int runBox(CUniBoxDlg& box, Action action)
+template <typename Action> int runBox(CUniBoxDlg& box, Action action)
 {
     int result = -1;
     QObject::connect(&box, &QDialog::finished, [&result](int r) { result = r; });
