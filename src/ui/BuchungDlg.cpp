@@ -38,7 +38,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -231,15 +231,6 @@ void CBuchungDlg::buildControls()
     setTabOrder(m_cancel, m_split);
     setTabOrder(m_split, m_account);
     setTabOrder(m_account, m_standards);
-
-    for (int kind = 1; kind <= 3; ++kind) {
-        auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_0 + kind)), this);
-        connect(shortcut, &QShortcut::activated, this, [this, kind] { chooseKind(kind); });
-    }
-    auto* calendar = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_D), this);
-    connect(calendar, &QShortcut::activated, m_date, &DateField::pickDate);
-    auto* calculator = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
-    connect(calculator, &QShortcut::activated, m_amount, &AmountField::openCalculator);
 
     connect(m_tabs, &CMyTabCtrl::clicked, this, [this] { chooseKind(m_tabs->selectedIndex() + 1); });
     connect(m_account, &QComboBox::activated, this, &CBuchungDlg::accountChosen);
@@ -617,6 +608,30 @@ void CBuchungDlg::accept()
     }
     updateSplitButton();
     QDialog::accept();
+}
+
+void CBuchungDlg::keyPressEvent(QKeyEvent* event)
+{
+    // The keys reach the dialog from whichever field has the focus, so they work without
+    // the window being the active one (shortcuts would need that).
+    if (event->modifiers() == Qt::ControlModifier) {
+        switch (event->key()) {
+        case Qt::Key_1:
+        case Qt::Key_2:
+        case Qt::Key_3:
+            chooseKind(event->key() - Qt::Key_0);
+            return;
+        case Qt::Key_D:
+            m_date->pickDate();
+            return;
+        case Qt::Key_R:
+            m_amount->openCalculator();
+            return;
+        default:
+            break;
+        }
+    }
+    QDialog::keyPressEvent(event);
 }
 
 bool CBuchungDlg::editNewAccount(CKonto& account)

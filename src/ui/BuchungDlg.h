@@ -26,7 +26,8 @@ class QPushButton;
 // edited in memory; the caller stores it.
 //
 // Keyboard: Return books (OK) from every field; Ctrl+1/2/3 choose the kind; F4 opens
-// the calendar or calculator of the field with the focus; the note completes as you type.
+// the calendar or calculator of the field with the focus (Ctrl+D and Ctrl+R from any
+// field); the note completes as you type.
 class CBuchungDlg : public QDialog, private BookingEntryHost
 {
     Q_OBJECT
@@ -41,6 +42,9 @@ public:
 
 public slots:
     void accept() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // BookingEntryHost: the small dialogs the entry model asks for.

@@ -27,6 +27,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -87,6 +88,7 @@ public:
         CUniBoxDlg::clearAnswers();
         GetMasterData() = MasterData();
         LedgerSession::reset();
+        startWatchdog();
     }
     ~LedgerUiBook()
     {
@@ -170,21 +172,56 @@ public:
 
     std::string m_dir;
     RecordingBoxSink sink;
+    // The class of a dialog that stayed up with nobody to close it (closed by the
+    // watchdog so that the test fails instead of hanging); empty when none did.
+    QString stuckDialog;
+
+private:
+    void startWatchdog()
+    {
+        m_watchdog.setInterval(200);
+        QObject::connect(&m_watchdog, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal != m_lastModal) {
+                m_lastModal = modal;
+                m_ticks = 0;
+                return;
+            }
+            if (++m_ticks > 40) {
+                stuckDialog = QString::fromLatin1(modal->metaObject()->className());
+                if (auto* dialog = qobject_cast<QDialog*>(modal))
+                    dialog->reject();
+                m_ticks = 0;
+            }
+        });
+        m_watchdog.start();
+    }
+    QTimer m_watchdog;
+    QPointer<QWidget> m_lastModal;
+    int m_ticks = 0;
 };
 
 // Runs action on the next modal dialog of type T once it shows (the code under test
 // opens it with exec()). Polls the event loop; gives up after a few seconds.
+// notThis: a dialog still up that is not meant (it may be gone and its successor take its
+// address, so it is tracked by QPointer).
 template <typename T>
 void onNextDialog(std::function<void(T*)> action, QWidget* notThis = nullptr)
 {
     auto* timer = new QTimer;
     timer->setInterval(20);
     auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, action, tries, notThis] {
+    QPointer<QWidget> previous(notThis);
+    const bool hadPrevious = notThis != nullptr;
+    QObject::connect(timer, &QTimer::timeout, [timer, action, tries, previous, hadPrevious] {
         auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (dialog && dialog != notThis && dialog->isVisible()) {
+        const bool isPrevious = hadPrevious && previous && static_cast<QWidget*>(previous) == dialog;
+        if (dialog && !isPrevious && dialog->isVisible()) {
             timer->stop();
             timer->deleteLater();
+            // As on a desktop, the dialog that comes up is the active window, so focus
+            // moves (Tab selecting a field's text) behave as the user sees them.
+            QApplication::setActiveWindow(dialog);
             action(dialog);
             return;
         }
@@ -200,14 +237,25 @@ void onNextDialog(std::function<void(T*)> action, QWidget* notThis = nullptr)
     timer->start();
 }
 
+// The widget the user's keys reach: the focus widget of the dialog on top (the offscreen
+// platform activates windows late, so the application's focus can lag behind).
+inline QWidget* keyTarget()
+{
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        if (QWidget* focus = modal->focusWidget())
+            return focus;
+        return modal;
+    }
+    return QApplication::focusWidget();
+}
 // Types text into the widget with the focus.
 inline void typeText(const QString& text)
 {
-    QTest::keyClicks(QApplication::focusWidget(), text);
+    QTest::keyClicks(keyTarget(), text);
 }
 inline void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    QTest::keyClick(keyTarget(), key, modifiers);
 }
 
 inline QString qs(const std::string& ansi)
