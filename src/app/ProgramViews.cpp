@@ -1,5 +1,6 @@
 #include "app/PlaceholderView.h"
 #include "app/ViewRegistry.h"
+#include "ui/BuchenDlg.h"
 #include "ui/HandbuchDlg.h"
 #include "ui/OptionDlg.h"
 
@@ -16,6 +17,7 @@ bool optionCommandAvailable(int command)
 
 void registerProgramViews()
 {
+    ViewRegistry::registerView(1, [](QWidget* parent) { return new CBuchenDlg(parent); });
     for (int index : {1, 2, 3, 4, 5, 6, 7, 8, 10, 101}) {
         if (!ViewRegistry::hasView(index)) {
             ViewRegistry::registerView(index, [index](QWidget* parent) { return new CPlaceholderView(index, parent); });
