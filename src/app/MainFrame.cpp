@@ -210,7 +210,7 @@ void CMainFrame::buildNavigationBar()
     layout->addWidget(m_group);
     layout->addStretch(1);
 
-    bar->setFixedWidth(224);
+
     dock->setWidget(bar);
     dock->setFixedWidth(224);
     addDockWidget(Qt::LeftDockWidgetArea, dock);

@@ -184,6 +184,7 @@ void CGroupCtrl2::resizeEvent(QResizeEvent*)
 
 void CGroupCtrl2::paintEvent(QPaintEvent*)
 {
+    layoutRows(); // the width may have changed since the rows were filled
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(rect(), Qt::white);
