@@ -5,7 +5,6 @@
 #include "store/VarBase.h"
 
 #include <benchmark/benchmark.h>
-
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -89,9 +88,8 @@ void BM_AddBookings(benchmark::State& state)
         }
     }
     state.SetItemsProcessed(state.iterations() * count);
-    state.counters["us_per_add"] =
-        benchmark::Counter(double(count) * 1e-6, benchmark::Counter::kIsIterationInvariantRate |
-                                                     benchmark::Counter::kInvert);
+    state.counters["us_per_add"] = benchmark::Counter(
+        double(count) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_AddBookings)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
 

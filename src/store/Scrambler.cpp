@@ -17,7 +17,10 @@ static_assert(sizeof Alphabet - 1 == AlphabetSize);
 
 // The offset grows without bound on long texts; the fold works modulo 255, so only the
 // offset's remainder matters.
-int effectiveOffset(long offset) { return int(offset % 255); }
+int effectiveOffset(long offset)
+{
+    return int(offset % 255);
+}
 
 long advanceOffset(long offset, unsigned char c)
 {
@@ -31,8 +34,7 @@ long advanceOffset(long offset, unsigned char c)
 int drawStartOffset()
 {
     static std::mutex mutex;
-    static std::mt19937 generator(
-        uint32_t(std::chrono::system_clock::now().time_since_epoch().count() & 0xFFFFFFFFu));
+    static std::mt19937 generator(uint32_t(std::chrono::system_clock::now().time_since_epoch().count() & 0xFFFFFFFFu));
     std::lock_guard<std::mutex> lock(mutex);
     return int(generator() % StartOffsetBound);
 }
@@ -78,7 +80,10 @@ std::string ScrambleTextWithOffset(const std::string& text, int startOffset)
     return out;
 }
 
-std::string ScrambleText(const std::string& text) { return ScrambleTextWithOffset(text, drawStartOffset()); }
+std::string ScrambleText(const std::string& text)
+{
+    return ScrambleTextWithOffset(text, drawStartOffset());
+}
 
 bool UnscrambleText(const std::string& scrambled, std::string& text)
 {

@@ -83,7 +83,10 @@ CVarBase::~CVarBase()
     delete m_impl;
 }
 
-void CVarBase::setCrashAfterWritePieces(long pieces) { g_crashAfterPieces.store(pieces); }
+void CVarBase::setCrashAfterWritePieces(long pieces)
+{
+    g_crashAfterPieces.store(pieces);
+}
 
 void CVarBase::SetFileName(const std::string& fileName)
 {
@@ -98,9 +101,15 @@ void CVarBase::SetFileName(const std::string& fileName)
     m_impl->freeHint = 1;
 }
 
-std::string CVarBase::GetFileName() const { return m_impl->fileName; }
+std::string CVarBase::GetFileName() const
+{
+    return m_impl->fileName;
+}
 
-bool CVarBase::IsOpen() const { return m_impl->openCount > 0; }
+bool CVarBase::IsOpen() const
+{
+    return m_impl->openCount > 0;
+}
 
 bool CVarBase::Open()
 {
@@ -187,7 +196,10 @@ uint32_t CVarBase::PeekNextId()
     return next;
 }
 
-void CVarBase::showFileError(int error) { ShowFileError(error, GetFileName()); }
+void CVarBase::showFileError(int error)
+{
+    ShowFileError(error, GetFileName());
+}
 
 CVarBase::LockResult CVarBase::lockRange(uint64_t offset, uint64_t length, bool exclusive)
 {
@@ -467,9 +479,15 @@ void CVarBase::SetIndex(uint32_t first, uint32_t count, uint32_t id)
         d.maxId = id;
 }
 
-bool CVarBase::indexLoaded() const { return m_impl->indexLoaded; }
+bool CVarBase::indexLoaded() const
+{
+    return m_impl->indexLoaded;
+}
 
-void CVarBase::markIndexStale() { m_impl->indexLoaded = false; }
+void CVarBase::markIndexStale()
+{
+    m_impl->indexLoaded = false;
+}
 
 std::vector<uint32_t> CVarBase::blocksOfId(uint32_t id) const
 {
@@ -485,9 +503,15 @@ std::vector<uint32_t> CVarBase::blocksOfId(uint32_t id) const
     return blocks;
 }
 
-bool& CVarBase::typeMismatch() { return m_impl->typeMismatch; }
+bool& CVarBase::typeMismatch()
+{
+    return m_impl->typeMismatch;
+}
 
-uint32_t CVarBase::maxIdSeen() const { return m_impl->maxId; }
+uint32_t CVarBase::maxIdSeen() const
+{
+    return m_impl->maxId;
+}
 
 uint32_t CVarBase::unusedIdFrom(uint32_t start) const
 {

@@ -70,7 +70,10 @@ bool withinOnePage(uint32_t first, uint32_t count)
 
 CVarData::CVarData(int typeCode) : m_typeCode(typeCode) {}
 
-CVarData::~CVarData() { endIteration(); }
+CVarData::~CVarData()
+{
+    endIteration();
+}
 
 CVarData::CVarData(const CVarData& other)
     : m_id(other.m_id), m_used(other.m_used), m_typeCode(other.m_typeCode), m_firstBlock(other.m_firstBlock),
@@ -91,7 +94,10 @@ CVarData& CVarData::operator=(const CVarData& other)
     return *this;
 }
 
-CVarBase* CVarData::GetBase() const { return &GetGlobalBase(); }
+CVarBase* CVarData::GetBase() const
+{
+    return &GetGlobalBase();
+}
 
 static std::vector<uint8_t> buildBlocks(const CVarBuffer& buffer, uint32_t n, uint32_t total, int type, uint32_t id)
 {
@@ -527,7 +533,10 @@ bool CVarData::Next()
     return false;
 }
 
-void CVarData::StopIteration() { endIteration(); }
+void CVarData::StopIteration()
+{
+    endIteration();
+}
 
 void CVarData::CopyTo(CVarData& other)
 {

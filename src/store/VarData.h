@@ -112,9 +112,9 @@ private:
     friend class CVarBase;
     enum class RunState
     {
-        Record,  // a complete record of this class
-        Skip,    // no record of this class starts here
-        Failed   // a file error
+        Record, // a complete record of this class
+        Skip,   // no record of this class starts here
+        Failed  // a file error
     };
     bool addKeepingId(CVarBase& base, const CVarBuffer& buffer);
     RunState readRun(CVarBase& base, uint32_t block, uint32_t expectedId);

@@ -1,7 +1,6 @@
 #include "store/Scrambler.h"
 
 #include <gtest/gtest.h>
-
 #include <random>
 #include <set>
 
@@ -14,7 +13,7 @@ TEST(Scrambler, RoundTripsEveryTextAtEveryStartOffset)
         "",
         "a",
         "Geheim",
-        "AEaeAEaeAEae eeee aaaa", // the offset shrinks after these
+        "AEaeAEaeAEae eeee aaaa",   // the offset shrinks after these
         "\xE4\xF6\xFC\xDF\x80\xFF", // Windows-1252 bytes, sums past 255 fold back
         allBytes,
         std::string(2000, 'z'), // the offset keeps growing
@@ -59,12 +58,12 @@ TEST(Scrambler, GarbageFailsWithAnEmptyText)
 {
     const std::string valid = ScrambleTextWithOffset("Konto 1234", 20);
     const std::string bad[] = {
-        "x",                       // too short
-        valid.substr(0, 5),        // odd length
-        valid + "A",               // upper case is not in the alphabet
-        "ab cd",                   // blank
-        std::string("\0\0", 2),    // zero bytes
-        "zzzzzzzzzz",              // digits out of range after the position shift
+        "x",                    // too short
+        valid.substr(0, 5),     // odd length
+        valid + "A",            // upper case is not in the alphabet
+        "ab cd",                // blank
+        std::string("\0\0", 2), // zero bytes
+        "zzzzzzzzzz",           // digits out of range after the position shift
     };
     for (const std::string& s : bad) {
         std::string text = "old";

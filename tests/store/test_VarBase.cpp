@@ -63,12 +63,12 @@ TEST_F(EngineTest, FirstAddCreatesFileWithHeaderAndRecordAtBlockOne)
     for (size_t i = 8; i < 256; ++i)
         ASSERT_EQ(bytes[i], 0) << i;
     const uint8_t* block = &bytes[256];
-    EXPECT_EQ(block[0], 1);                  // used
-    EXPECT_EQ(block[1], 0);                  // sequence
-    EXPECT_EQ(block[2], 1);                  // count
+    EXPECT_EQ(block[0], 1); // used
+    EXPECT_EQ(block[1], 0); // sequence
+    EXPECT_EQ(block[2], 1); // count
     EXPECT_EQ(block[3], TestRecord::TypeCode);
     EXPECT_EQ(le32(block + 4), 1u);
-    EXPECT_EQ(le32(block + 8), 42u);         // first field
+    EXPECT_EQ(le32(block + 8), 42u);                                     // first field
     EXPECT_EQ(le32(block + 8 + 4 + 12), (2021u << 16) | (4u << 8) | 3u); // the date after the string
     EXPECT_EQ(base->PeekNextId(), 2u);
     EXPECT_TRUE(sink.messages.empty());

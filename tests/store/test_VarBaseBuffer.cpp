@@ -3,9 +3,8 @@
 #include "store/Scrambler.h"
 #include "store/VarData.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -42,10 +41,9 @@ TEST(VarBaseBuffer, FieldEncodings)
     out.time(time);
     out.time(noTime);
 
-    const uint8_t expected[] = {0xFE, 0xFF, 0xFF, 0xFF, 0xD4, 0xC3, 0xB2, 0xA1, 'G', 'r', 0xFC, 0xDF, 0,
-                                3,    0,    0,    0,    'a',  0,    0,    'b',  'c',  0,    2,    0,    0,
-                                0,    1,    0,    0,    0,    0xFF, 0xFF, 0xFF, 0xFF, 0x05, 0x01, 31,   12,
-                                0x33, 0x08, 23,   59,   255,  0};
+    const uint8_t expected[] = {0xFE, 0xFF, 0xFF, 0xFF, 0xD4, 0xC3, 0xB2, 0xA1, 'G', 'r',  0xFC, 0xDF, 0,  3,   0,
+                                0,    0,    'a',  0,    0,    'b',  'c',  0,    2,   0,    0,    0,    1,  0,   0,
+                                0,    0xFF, 0xFF, 0xFF, 0xFF, 0x05, 0x01, 31,   12,  0x33, 0x08, 23,   59, 255, 0};
     ASSERT_EQ(out.length(), sizeof expected);
     EXPECT_EQ(std::memcmp(out.data(), expected, sizeof expected), 0);
 

@@ -18,7 +18,10 @@ struct ModelEntry
     std::string text;
 };
 
-std::string textOf(int32_t number, size_t length) { return std::string(length, char('a' + number % 26)); }
+std::string textOf(int32_t number, size_t length)
+{
+    return std::string(length, char('a' + number % 26));
+}
 
 class EngineModelTest : public EngineTest
 {
@@ -124,9 +127,9 @@ TEST_F(EngineModelTest, RandomOperationsMatchTheModelAcrossReopens)
                     kept.erase(id);
                 } else {
                     const size_t oldLength = t.text.size() + 9;
-                    size_t length = op < 70 ? oldLength + 1 + random() % 700   // larger
+                    size_t length = op < 70   ? oldLength + 1 + random() % 700 // larger
                                     : op < 90 ? 9 + random() % oldLength       // smaller
-                                              : oldLength;                      // same
+                                              : oldLength;                     // same
                     t.number += 1;
                     t.text = textOf(t.number, length - 9);
                     ASSERT_TRUE(t.Write(random() % 2 ? &other : base.get()));

@@ -16,7 +16,10 @@ using namespace enginetest;
 
 namespace {
 
-std::string textOf(int32_t number, size_t length) { return std::string(length, char('a' + number % 26)); }
+std::string textOf(int32_t number, size_t length)
+{
+    return std::string(length, char('a' + number % 26));
+}
 
 TestRecord makeRecord(int32_t number, size_t textLength)
 {
