@@ -4,6 +4,8 @@
 #include "app/MainFrame.h"
 #include "app/Menus.h"
 #include "app/ViewRegistry.h"
+#include "base/Language.h"
+#include "base/RegistryProfile.h"
 #include "store/Stammdaten.h"
 #include "ui/GroupCtrl2.h"
 
@@ -56,6 +58,7 @@ private slots:
     void navigationFollowsChequeBookSetting();
     void fontSizeCommandsStoreAndMark();
     void closeRequestWithProductNumberClosesTheWindow();
+    void languageChangeReloadsTexts();
 
 private:
     QTemporaryDir m_home;
@@ -268,6 +271,35 @@ void TestMainFrame::closeRequestWithProductNumberClosesTheWindow()
     QVERIFY(CMainFrame::requestRunningInstanceClose());
     QTRY_VERIFY(!m_frame->isVisible());
     QCOMPARE(CStammdaten().GetLastChild(), 1);
+}
+
+void TestMainFrame::languageChangeReloadsTexts()
+{
+    QVERIFY(m_frame->ShowView(4));
+    m_frame->ShowView(1);
+    auto rowTexts = [this] {
+        QStringList texts;
+        for (const CGroupCtrl2::Row& row : m_frame->navigationGroup()->rows())
+            texts << QString(row.text).remove('&');
+        return texts;
+    };
+    QVERIFY(rowTexts().contains("Buchungen"));
+    RegistryProfile::program().writeInt(RegistryProfile::KeyLanguage, Language::English);
+    QVERIFY(InitLanguage());
+    QVERIFY(m_frame->handleCommand(53260));
+    QVERIFY(rowTexts().contains("Bookings"));
+    QVERIFY(rowTexts().contains("Standing orders"));
+    QCOMPARE(m_frame->currentView(), 1);
+    QCOMPARE(m_frame->history(), QVector<int>{4}); // shown again, not pushed
+    bool menuTranslated = false;
+    for (QAction* a : m_frame->findChildren<QAction*>())
+        menuTranslated = menuTranslated || (a->data().toInt() == 53262 && a->text() == "&Back");
+    QVERIFY(menuTranslated);
+
+    RegistryProfile::program().writeInt(RegistryProfile::KeyLanguage, Language::German);
+    QVERIFY(InitLanguage());
+    QVERIFY(m_frame->handleCommand(53260));
+    QVERIFY(rowTexts().contains("Buchungen"));
 }
 
 QTEST_MAIN(TestMainFrame)
