@@ -57,13 +57,14 @@ void CUniBoxDlg::buildButtons()
     const int dpi = markupDpi(this);
     const auto px = [dpi](int v) { return markupScale(v, dpi); };
 
-    for (const MessageButton& spec : m_layout.buttons) {
+    for (const MessageButton& buttonDef : m_layout.buttons) {
         auto* button = new QPushButton(this);
-        const QString text = spec.textId != 0 ? plainText(LoadText(spec.textId)) : fromAnsi(Translate(spec.fixedText));
+        const QString text =
+            buttonDef.textId != 0 ? plainText(LoadText(buttonDef.textId)) : fromAnsi(Translate(buttonDef.fixedText));
         button->setText(text);
-        button->setObjectName(QStringLiteral("button%1").arg(spec.controlId));
+        button->setObjectName(QStringLiteral("button%1").arg(buttonDef.controlId));
         button->setAutoDefault(false);
-        const int result = spec.result;
+        const int result = buttonDef.result;
         connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
         m_buttons.push_back(button);
     }
