@@ -417,6 +417,24 @@ void TestBuchenDlg::screenshots()
     dialog.grab().save(QDir::tempPath() + QStringLiteral("/zaldero-booking-expense.png"));
     dialog.chooseKind(BookingKind::Transfer);
     dialog.grab().save(QDir::tempPath() + QStringLiteral("/zaldero-booking-transfer.png"));
+
+    // The same in English: the texts must still fit.
+    clearTranslations();
+    QVERIFY(loadLanguageFile(findLanguageFile(languageFileName(Language::English)), Language::English));
+    SetLanguage(Language::English);
+    CBuchenDlg english;
+    english.resize(900, 500);
+    english.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&english));
+    english.grab().save(QDir::tempPath() + QStringLiteral("/zaldero-bookings-en.png"));
+    CBuchung another;
+    english.model().prepareNewBooking(another);
+    CBuchungDlg englishDialog(another);
+    englishDialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&englishDialog));
+    englishDialog.grab().save(QDir::tempPath() + QStringLiteral("/zaldero-booking-en.png"));
+    SetLanguage(Language::German);
+    clearTranslations();
 }
 
 QTEST_MAIN(TestBuchenDlg)
