@@ -1,18 +1,22 @@
 #!/usr/bin/env python3
 """Lists the German texts of the string table that the English language file lacks.
 
-Reads every resources/strings/*.txt (id<TAB>text) and resources/lang/lang_kelvor4_com.ini
-("item=German<TAB>English" in its UTF-8 form) and prints the id and text of each German
-text without an English entry, compared without regard to case as the program does.
+Reads every resources/strings/*.txt (id<TAB>text), the German literals the sources pass to
+uiText("...") and Translate("...") (dialog and menu texts written in the code), and
+resources/lang/lang_kelvor4_com.ini ("item=German<TAB>English" in its UTF-8 form), and
+prints each German text without an English entry, compared without regard to case as the
+program does.
 Exits with status 1 when something is missing, so a check can run it.
 
   scripts/lang-missing.py            list missing texts
   scripts/lang-missing.py --stubs    print them as item lines to fill in
   scripts/lang-missing.py --unused   also list entries whose German text is in no strings file
+  scripts/lang-missing.py --strings-only   leave the source literals out
 """
 import argparse
 import glob
 import os
+import re
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -30,6 +34,21 @@ def read_strings(folder):
                 if not sep or not ident.strip().isdigit():
                     continue
                 texts.append((os.path.basename(path), int(ident), text))
+    return texts
+
+
+LITERAL = re.compile(r'\b(?:uiText|Translate)\(\s*"((?:[^"\\]|\\.)*)"\s*\)')
+
+
+def read_source_literals(folder):
+    texts = []
+    for path in sorted(glob.glob(os.path.join(folder, "**", "*.cpp"), recursive=True)):
+        with open(path, encoding="utf-8", errors="replace") as f:
+            for number, line in enumerate(f, 1):
+                for match in LITERAL.finditer(line):
+                    # C escapes become the table's escapes: \n stays "\n" as in the strings files.
+                    text = match.group(1).replace('\\"', '"')
+                    texts.append((os.path.relpath(path, ROOT), number, text))
     return texts
 
 
@@ -53,9 +72,13 @@ def main():
     parser.add_argument("--lang", default=os.path.join(ROOT, "resources", "lang", "lang_kelvor4_com.ini"))
     parser.add_argument("--stubs", action="store_true", help="print missing texts as item lines")
     parser.add_argument("--unused", action="store_true", help="list entries no strings file uses")
+    parser.add_argument("--strings-only", action="store_true", help="leave the source literals out")
+    parser.add_argument("--sources", default=os.path.join(ROOT, "src"))
     args = parser.parse_args()
 
     texts = read_strings(args.strings)
+    if not args.strings_only:
+        texts += read_source_literals(args.sources)
     pairs = read_language_file(args.lang) if os.path.exists(args.lang) else {}
     missing = []
     seen = set()
