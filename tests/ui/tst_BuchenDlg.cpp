@@ -1,6 +1,8 @@
 #include "LedgerUiFixture.h"
 
 #include "ui/BitmapCombo.h"
+#include "ui/CardList.h"
+#include "ledger/StandardBookings.h"
 #include "ui/BookingTableModel.h"
 #include "ui/BuchenDlg.h"
 #include "ui/BuchungDlg.h"
@@ -36,6 +38,7 @@ private slots:
     void multiEdit();
     void copyAndPaste();
     void columnSettings();
+    void standardBookingsAndSplit();
     void screenshots();
 
 private:
@@ -396,6 +399,64 @@ void TestBuchenDlg::columnSettings()
     // The widths are kept when the view goes.
     m_view.reset();
     QCOMPARE(int(CStammdaten().GetIntList("ListWidth0").size()), BookingColumnCount);
+}
+
+void TestBuchenDlg::standardBookingsAndSplit()
+{
+    CStandardBuchung standard;
+    standard.m_kind = BookingKind::Expense;
+    standard.m_category = m_food;
+    standard.m_note = "Wocheneinkauf";
+    standard.m_amount = 5000;
+    standard.m_account = m_cash;
+    standard.m_person = m_anna;
+    QVERIFY(standard.Add());
+    GetMasterData().standardBookings.rebuild();
+
+    CBuchung booking;
+    booking.m_kind = BookingKind::Expense;
+    booking.m_date = Date(15, 3, 2024);
+    booking.m_account = m_giro;
+    booking.m_person = m_me;
+    CBuchungDlg dialog(booking);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* standards = dialog.findChild<CCardList*>(QStringLiteral("standardList"));
+    auto* take = dialog.findChild<QPushButton*>(QStringLiteral("takeStandardButton"));
+    QCOMPARE(standards->rowCount(), 1);
+    QVERIFY(!take->isEnabled());
+    standards->selectRow(0);
+    QVERIFY(take->isEnabled());
+    QTest::keyClick(standards, Qt::Key_Return);
+    auto* amount = dialog.findChild<AmountField*>(QStringLiteral("amountField"));
+    QCOMPARE(amount->text(), QStringLiteral("50,00 EUR"));
+    QCOMPARE(dialog.findChild<QComboBox*>(QStringLiteral("noteCombo"))->currentText(), QStringLiteral("Wocheneinkauf"));
+    QCOMPARE(dialog.findChild<CBitmapCombo*>(QStringLiteral("personCombo"))->currentData().toUInt(), m_anna);
+    QCOMPARE(booking.m_account, m_cash);
+
+    // A split of 100,00: the button shows what is left; more than that asks string 303.
+    onNextDialog<QDialog>([](QDialog*) {
+        typeText(QStringLiteral("100"));
+        pressKey(Qt::Key_Return);
+    }, &dialog);
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("splitButton")), Qt::LeftButton);
+    QCOMPARE(LedgerSession::splitRemainder(), 10000);
+    QCOMPARE(dialog.findChild<QPushButton*>(QStringLiteral("splitButton"))->text(), QStringLiteral("noch 100,00"));
+    amount->edit()->setText(QStringLiteral("150"));
+    CUniBoxDlg::setNextAnswer(MessageResult::Cancel);
+    QTest::keyClick(amount->edit(), Qt::Key_Return);
+    QCOMPARE(m_book->sink.shownIds({303}), std::vector<int>{303});
+    QVERIFY(dialog.isVisible());
+
+    // Remembered as standard booking: same kind, category and note update the old one.
+    amount->edit()->setText(QStringLiteral("60"));
+    dialog.findChild<QCheckBox*>(QStringLiteral("rememberCheckBox"))->setChecked(true);
+    QTest::keyClick(amount->edit(), Qt::Key_Return);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(LedgerSession::splitRemainder(), 4000);
+    QCOMPARE(StandardBookings::find(BookingKind::Expense, m_food, "Wocheneinkauf"), standard.m_id);
+    QCOMPARE(GetMasterData().standardBookings.size(), size_t(1));
+    QCOMPARE(GetMasterData().standardBookings.find(standard.m_id).amount, 6000);
 }
 
 void TestBuchenDlg::screenshots()
