@@ -84,8 +84,8 @@ TEST(FintsMessage, SignedMessageAndEnvelopeOfBothVersions)
                                   (version == 300 ? "HNSHA:4:2+1++ab??cd'" : "HNSHA:4:1+1++ab??cd'");
         std::string body = version == 300 ? "HNVSK:998:3+PIN:1+998+1+1::0+1:20261215:103000+2:2:13:@8@"
                                           : "HNVSK:998:2+998+1+1::0+1:20261215:103000+2:2:13:@8@";
-        // The user id goes unescaped into the key name of the encryption head.
-        body += std::string(8, '\0') + ":5:1+280:12030000:user+1:V:0:0+0'";
+        // The user id is escaped in the key name of the encryption head as everywhere else.
+        body += std::string(8, '\0') + ":5:1+280:12030000:user?+1:V:0:0+0'";
         body += "HNVSD:999:1+@" + std::to_string(inner.size()) + "@" + inner + "'";
         const std::string end = "HNHBS:5:1+1'";
         const std::string headWithoutSize = "+" + std::to_string(version) + "+0+1'";
@@ -189,7 +189,7 @@ TEST(FintsMessage, LogMasksThePinInEveryForm)
     EXPECT_NE(text.find("HNSHA:4:2+1++PPPPPPPPPPPP'"), std::string::npos);
     EXPECT_NE(text.find("NACHRICHT AN BANK\n--------------------\n\nHNHBK:1:3+"), std::string::npos);
     // One segment per line, the zero bytes of the encryption head as dots.
-    EXPECT_NE(text.find("@8@........:5:1+280:12030000:user+1:V:0:0+0'\nHNVSD"), std::string::npos);
+    EXPECT_NE(text.find("@8@........:5:1+280:12030000:user?+1:V:0:0+0'\nHNVSD"), std::string::npos);
     struct stat st
     {
     };

@@ -223,7 +223,10 @@ bool BuildEnvelope(const std::string& inner, const CHbciVariables& vars, std::st
     else
         body = fillFormat(HbciTemplates::CryptHead220, {systemId, vars.Text("datum"), vars.Text("uhrzeit")});
     body.append(8, '\0');
-    body += fillFormat(HbciTemplates::CryptTail, {vars.Text("bankleitzahl"), vars.Text("benutzerkennung")});
+    // Escaped like every other data element: a user id holding "+", ":" or "'" must not
+    // split the segment (ordinary ids come out byte for byte the same).
+    body += fillFormat(HbciTemplates::CryptTail,
+                       {HbciEscape(vars.Text("bankleitzahl")), HbciEscape(vars.Text("benutzerkennung"))});
     body += fillFormat(HbciTemplates::CryptData, {std::to_string(inner.size())});
     body += inner;
     body += "'";
