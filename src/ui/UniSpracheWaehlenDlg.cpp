@@ -23,7 +23,7 @@ void fitHeight(QListWidget* list)
 {
     const int rows = list->count();
     const int rowHeight = list->sizeHintForRow(0) > 0 ? list->sizeHintForRow(0) : list->fontMetrics().height() + 4;
-    list->setFixedHeight(rows * rowHeight + 2 * list->frameWidth() + 4);
+    list->setFixedHeight(rows * (rowHeight + 2 * list->spacing()) + 2 * list->frameWidth() + 4);
 }
 
 } // namespace
@@ -42,6 +42,7 @@ CUniSpracheWaehlenDlg::CUniSpracheWaehlenDlg(QWidget* parent)
     layout->addWidget(languageLabel);
     m_languages = new QListWidget(this);
     m_languages->setObjectName(QStringLiteral("languageList"));
+    m_languages->setSpacing(2);
     for (int language : offeredLanguages()) {
         auto* item = new QListWidgetItem(fromAnsi(LoadText(Language::FirstNameId + language)), m_languages);
         item->setData(Qt::UserRole, language);
@@ -55,6 +56,7 @@ CUniSpracheWaehlenDlg::CUniSpracheWaehlenDlg(QWidget* parent)
     layout->addWidget(formatLabel);
     m_formats = new QListWidget(this);
     m_formats->setObjectName(QStringLiteral("dateFormatList"));
+    m_formats->setSpacing(2);
     for (int format = 0; format < DateFormat::Count; ++format) {
         auto* item = new QListWidgetItem(fromAnsi(LoadText(DateFormat::FirstTextId + format)), m_formats);
         item->setData(Qt::UserRole, format);
@@ -72,7 +74,7 @@ CUniSpracheWaehlenDlg::CUniSpracheWaehlenDlg(QWidget* parent)
 
     selectLanguage(GetLanguage());
     selectDateFormat(GetDateFormat());
-    setMinimumWidth(380);
+    setMinimumWidth(440);
 }
 
 int CUniSpracheWaehlenDlg::selectedLanguage() const

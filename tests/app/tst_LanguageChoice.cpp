@@ -1,0 +1,82 @@
+// The language and date-format choice: what it offers, what OK stores, and that the
+// English language file shipped with the program is found and used.
+#include "base/Cp1252.h"
+#include "base/DateFormat.h"
+#include "base/Language.h"
+#include "base/RegistryProfile.h"
+#include "base/StringTable.h"
+#include "ui/UniSpracheWaehlenDlg.h"
+
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestLanguageChoice : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void offersLanguagesWithoutItalianAndAllFormats();
+    void okStoresChoiceAndReportsChange();
+
+private:
+    QTemporaryDir m_home;
+};
+
+void TestLanguageChoice::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    qputenv("HOME", m_home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (m_home.path() + "/config").toUtf8());
+    RegistryProfile::program().writeInt(RegistryProfile::KeyLanguage, Language::German);
+    RegistryProfile::program().writeInt(RegistryProfile::KeyDateFormat, DateFormat::DayMonthYearDot);
+    InitLanguage();
+}
+
+void TestLanguageChoice::offersLanguagesWithoutItalianAndAllFormats()
+{
+    CUniSpracheWaehlenDlg dlg;
+    QStringList languages;
+    for (int i = 0; i < dlg.languageList()->count(); ++i)
+        languages << dlg.languageList()->item(i)->text();
+    QCOMPARE(languages, (QStringList{"Deutsch", "Nederlands", "English", "Français", "Español", "Polski"}));
+    QCOMPARE(dlg.dateFormatList()->count(), 6);
+    QCOMPARE(dlg.dateFormatList()->item(5)->text(), QString("yyyy-mm-dd"));
+    QCOMPARE(dlg.selectedLanguage(), Language::German);
+    QCOMPARE(dlg.selectedDateFormat(), 0);
+}
+
+void TestLanguageChoice::okStoresChoiceAndReportsChange()
+{
+    {
+        CUniSpracheWaehlenDlg dlg;
+        dlg.selectLanguage(Language::English);
+        dlg.selectDateFormat(DateFormat::YearMonthDay);
+        dlg.accept();
+        QVERIFY(dlg.changed());
+    }
+    QCOMPARE(RegistryProfile::program().getInt(RegistryProfile::KeyLanguage, -1), Language::English);
+    QCOMPARE(RegistryProfile::program().getInt(RegistryProfile::KeyDateFormat, -1), DateFormat::YearMonthDay);
+    QCOMPARE(GetLanguage(), Language::English);
+    QCOMPARE(QString::fromStdString(cp1252ToUtf8(LoadText(58020))), QString("Choose language"));
+    QCOMPARE(QString::fromStdString(cp1252ToUtf8(LoadText(387))), QString("Cash"));
+
+    {
+        CUniSpracheWaehlenDlg dlg; // the same choice again changes nothing
+        QCOMPARE(dlg.selectedLanguage(), Language::English);
+        dlg.accept();
+        QVERIFY(!dlg.changed());
+    }
+    {
+        CUniSpracheWaehlenDlg dlg;
+        dlg.selectLanguage(Language::German);
+        dlg.selectDateFormat(DateFormat::DayMonthYearDot);
+        dlg.accept();
+        QVERIFY(dlg.changed());
+    }
+    QCOMPARE(QString::fromStdString(cp1252ToUtf8(LoadText(58020))), QString("Sprache wählen"));
+}
+
+QTEST_MAIN(TestLanguageChoice)
+#include "tst_LanguageChoice.moc"
