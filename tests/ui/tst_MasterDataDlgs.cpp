@@ -8,6 +8,7 @@
 #include "ui/NewListCtrl3.h"
 #include "ui/OptionWaehrungDlg.h"
 #include "ui/StammdatenListDlg.h"
+#include "ui/StandardEditDlg.h"
 
 #include <QAbstractItemModelTester>
 #include <QLineEdit>
@@ -29,6 +30,7 @@ private slots:
     void chooserAddsCategory();
     void accountsAndCurrencies();
     void autoNotes();
+    void screenshots();
 
 private:
     std::unique_ptr<LedgerUiBook> m_book;
@@ -203,6 +205,31 @@ void TestMasterDataDlgs::autoNotes()
     QCOMPARE(dialog.list()->rowModel()->listRow(0).cells.at(0), QStringLiteral("Kino"));
     for (const CBuchung& b : LedgerUiBook::allBookings())
         QCOMPARE(b.m_autoNote != 0, b.m_note == "Kino");
+}
+
+void TestMasterDataDlgs::screenshots()
+{
+    const QString dir = QDir::tempPath();
+    auto shoot = [&dir](QWidget& widget, const char* name) {
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        widget.grab().save(dir + QStringLiteral("/zaldero-") + QLatin1String(name) + QStringLiteral(".png"));
+    };
+    CGruppen category;
+    QVERIFY(category.Read(m_food));
+    CGruppeEditDlg edit(category);
+    shoot(edit, "category-edit");
+    CGruppenDlg categories;
+    shoot(categories, "categories");
+    COptionWaehrungDlg currencies;
+    shoot(currencies, "currencies");
+    CStandardBuchung standard;
+    standard.m_kind = BookingKind::Transfer;
+    CStandardEditDlg standardEdit(standard);
+    shoot(standardEdit, "standard-edit");
+    CKonto account;
+    CKontoEditDlg accountEdit(account, true);
+    shoot(accountEdit, "account-edit");
 }
 
 QTEST_MAIN(TestMasterDataDlgs)
