@@ -39,6 +39,9 @@ void TestStartup::initTestCase()
     QVERIFY(m_home.isValid() && m_base.isValid());
     qputenv("HOME", m_home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (m_home.path() + "/config").toUtf8());
+    // The closing-request socket lives in the temporary folder; a folder of our own keeps
+    // test binaries that run at the same time from reaching each other's windows.
+    qputenv("TMPDIR", m_home.path().toUtf8());
 }
 
 QProcessEnvironment TestStartup::programEnvironment() const
