@@ -1,5 +1,7 @@
 #include "NewListCtrl3.h"
 
+#include "Theme.h"
+
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -164,6 +166,22 @@ void CNewListCtrl3::resizeEvent(QResizeEvent* event)
 {
     QTableView::resizeEvent(event);
     applyRelativeWidths();
+}
+
+void CNewListCtrl3::setRowColouring(std::function<int(quint32)> colourIndex, bool pale)
+{
+    if (!colourIndex) {
+        m_delegate->setRowColour({});
+    } else {
+        m_delegate->setRowColour([colourIndex = std::move(colourIndex), pale](quint32 key) {
+            const int index = colourIndex(key);
+            if (index < 0) {
+                return QColor(Qt::white);
+            }
+            return Theme::palette(pale ? Theme::Palette::Pale : Theme::Palette::Light, index);
+        });
+    }
+    viewport()->update();
 }
 
 void CNewListCtrl3::setImages(const QVector<QPixmap>& images)

@@ -35,6 +35,10 @@ public:
     void setImages(const QVector<QPixmap>& images);
     const QVector<QPixmap>& images() const { return m_images; }
     void setCheckBoxes(bool on) { m_model->setCheckable(on); }
+    // Row colouring: each row's key gives a colour index into the light marker palette,
+    // or with pale into the pale one; an index below 0 leaves the row white. An empty
+    // function switches the colouring off.
+    void setRowColouring(std::function<int(quint32)> colourIndex, bool pale = false);
 
     // Rows in list order that are selected.
     QVector<int> selectedRowNumbers() const;

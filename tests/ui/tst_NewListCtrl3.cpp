@@ -329,6 +329,15 @@ void TestNewListCtrl3::rowsAsDrawn()
             ++orange;
     }
     QCOMPARE(orange, 48);
+
+    // Row colouring by key: key 4 takes the pale palette's green, the others stay white.
+    list.setRowColouring([](quint32 key) { return key == 4 ? int(Theme::Green) : -1; }, true);
+    list.clearSelection();
+    const QImage coloured = list.viewport()->grab().toImage();
+    const QRect sum = list.visualRect(list.model()->index(3, 0));
+    QCOMPARE(coloured.pixelColor(sum.right() - 2, sum.top() + 2), Theme::palette(Theme::Palette::Pale, Theme::Green));
+    const QRect miete = list.visualRect(list.model()->index(1, 0));
+    QCOMPARE(coloured.pixelColor(miete.right() - 2, miete.top() + 2), QColor(Qt::white));
 }
 
 QTEST_MAIN(TestNewListCtrl3)
