@@ -244,7 +244,7 @@ void CGroupCtrl2::paintEvent(QPaintEvent*)
         for (const char* marker : {"<red>", "<green>", "<b>", "</b>", "</red>", "</green>"}) {
             text.remove(QLatin1String(marker));
         }
-        const QRect inner = row.rect.adjusted(1, 1, -1, -1);
+        const QRect inner = row.rect.adjusted(1, 1, -2, -1); // keeps clear of the band outline
         const int k = row.colour;
         const bool hot = i == m_hot && row.enabled && row.command > 0;
         QColor background = k < 0 ? QColor(Qt::white) : Theme::palette(Theme::Palette::Faint, k);
