@@ -437,10 +437,12 @@ int runDemo(CliContext& context)
         const int days = Date::daysInMonth(month.month, month.year);
         const int lastDay = (month.month == until.month && month.year == until.year) ? until.day : days;
         std::vector<Planned> planned = fixedBookings(book, random, month.month, month.year, m / 12);
+        // In the month that is still running, only what has already happened.
+        std::erase_if(planned, [lastDay](const Planned& p) { return p.day > lastDay; });
         if (static_cast<long long>(planned.size()) > quota)
             planned.resize(static_cast<size_t>(quota));
         while (static_cast<long long>(planned.size()) < quota)
-            planned.push_back(variableBooking(book, random, table, totalWeight, month.month, days));
+            planned.push_back(variableBooking(book, random, table, totalWeight, month.month, lastDay));
         std::stable_sort(planned.begin(), planned.end(),
                          [](const Planned& a, const Planned& b) { return a.day < b.day; });
         for (const Planned& p : planned) {

@@ -58,9 +58,8 @@ int main(int argc, char** argv)
             base = args[next].substr(7);
             next += 1;
         }
-        std::error_code error;
-        if (base.empty() || !std::filesystem::is_directory(base, error)) {
-            std::fprintf(stderr, "zaldero-cli: the base folder \"%s\" does not exist\n", base.c_str());
+        if (base.empty()) {
+            std::fprintf(stderr, "zaldero-cli: --base needs a folder\n");
             return 2;
         }
     }
@@ -77,6 +76,19 @@ int main(int argc, char** argv)
     if (!command) {
         std::fprintf(stderr, "zaldero-cli: unknown command \"%s\" (see \"zaldero-cli help\")\n", name.c_str());
         return 2;
+    }
+
+    if (!base.empty()) {
+        // A new book may start in a new folder, as the program's own first start does;
+        // every other command needs a book that is already there.
+        std::error_code error;
+        const bool makesBook = name == "init" || name == "demo";
+        if (makesBook && !std::filesystem::exists(base, error))
+            std::filesystem::create_directories(base, error);
+        if (!std::filesystem::is_directory(base, error)) {
+            std::fprintf(stderr, "zaldero-cli: the base folder \"%s\" does not exist\n", base.c_str());
+            return 2;
+        }
     }
 
     setMessageSink(nullptr);

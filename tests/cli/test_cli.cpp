@@ -488,7 +488,11 @@ TEST_F(CliTest, HelpBaseFolderAndUnknownCommands)
     result = run({"frobnicate"});
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_NE(result.err.find("unknown command"), std::string::npos);
-    EXPECT_EQ(run({"--base", m_dir + "/nowhere", "init"}).exitCode, 2);
+    // A missing base folder: init makes it, as the program's first start does; other commands refuse.
+    EXPECT_EQ(run({"--base", m_dir + "/nowhere", "records"}).exitCode, 2);
+    EXPECT_FALSE(std::filesystem::exists(m_dir + "/nowhere"));
+    EXPECT_EQ(run({"--base", m_dir + "/new", "init"}).exitCode, 0);
+    EXPECT_TRUE(std::filesystem::exists(m_dir + "/new/daten/kelvor4.vdt"));
     EXPECT_EQ(run({"--base"}).exitCode, 2);
     EXPECT_EQ(run({"records", "--type", "300"}).exitCode, 2);
 
