@@ -474,6 +474,16 @@ void CMainFrame::openManualFile()
     }
 }
 
+void CMainFrame::reloadData()
+{
+    GetMasterData().reload();
+    m_panel->setCurrencySymbol(QString::fromStdString(cp1252ToUtf8(CStammdaten().GetWaehrung())));
+    if (m_current != NoView) {
+        ShowView(m_current, true);
+    }
+    updateCommandStates();
+}
+
 void CMainFrame::retranslate()
 {
     for (auto it = m_actions.begin(); it != m_actions.end(); ++it) {

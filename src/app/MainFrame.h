@@ -61,6 +61,10 @@ public:
 
     // Rebuilds menus, navigation and texts after a language change.
     void retranslate();
+    // After the book changed behind the view's back (a master-data dialog): reloads the
+    // master-data caches and shows the current view again, which refills the navigation
+    // panel. The history stays as it is.
+    void reloadData();
     // Applies the stored font size to the application font.
     static void applyFontSize(int percent);
 

@@ -1,8 +1,23 @@
+#include "app/MainFrame.h"
 #include "app/PlaceholderView.h"
 #include "app/ViewRegistry.h"
+#include "base/Folders.h"
+#include "store/UniStammdaten.h"
+#include "store/VarBase.h"
+#include "ui/AutoNotizenDlg.h"
 #include "ui/BuchenDlg.h"
 #include "ui/HandbuchDlg.h"
 #include "ui/OptionDlg.h"
+#include "ui/OptionStandardDlg.h"
+#include "ui/OptionWaehrungDlg.h"
+#include "ui/StammdatenListDlg.h"
+
+#include <QDialog>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -13,11 +28,49 @@ bool optionCommandAvailable(int command)
     return command == 53252 || CommandRegistry::hasCommand(command);
 }
 
+// Size and time of the record file and the settings file. The master-data dialogs write
+// each change at once (records into the one, the currency settings into the other), so a
+// differing fingerprint after the dialog means the book changed.
+using DataFingerprint = std::vector<std::pair<std::uintmax_t, std::filesystem::file_time_type>>;
+
+DataFingerprint dataFingerprint()
+{
+    DataFingerprint files;
+    for (const std::string& name : {GetGlobalBase().GetFileName(), CUniStammdaten().fileName()}) {
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(name, error);
+        const auto time = std::filesystem::last_write_time(name, error);
+        files.emplace_back(error ? 0 : size, error ? std::filesystem::file_time_type() : time);
+    }
+    return files;
+}
+
+// Opens a master-data dialog over the main window; when it changed anything, the
+// current view and the navigation panel are shown again from the store.
+template <typename Dialog> void registerMasterDataDialog(int command)
+{
+    CommandRegistry::registerCommand(command, [](QWidget* frame) {
+        const DataFingerprint before = dataFingerprint();
+        {
+            Dialog dialog(frame);
+            dialog.exec();
+        }
+        if (dataFingerprint() != before) {
+            if (auto* mainFrame = qobject_cast<CMainFrame*>(frame)) {
+                mainFrame->reloadData();
+            }
+        }
+    });
+}
+
 } // namespace
 
 void registerProgramViews()
 {
     ViewRegistry::registerView(1, [](QWidget* parent) { return new CBuchenDlg(parent); });
+    // Print, CSV export and search come with their own dialogs; until one is registered
+    // the booking view shows them as not available yet.
+    CBuchenDlg::setOutsideCommandAvailability([](int command) { return CommandRegistry::hasCommand(command); });
     for (int index : {1, 2, 3, 4, 5, 6, 7, 8, 10, 101}) {
         if (!ViewRegistry::hasView(index)) {
             ViewRegistry::registerView(index, [index](QWidget* parent) { return new CPlaceholderView(index, parent); });
@@ -25,4 +78,11 @@ void registerProgramViews()
     }
     ViewRegistry::registerView(0, [](QWidget* parent) { return new COptionDlg(parent, &optionCommandAvailable); });
     ViewRegistry::registerView(9, [](QWidget* parent) { return new CHandbuchDlg(parent); });
+
+    registerMasterDataDialog<CGruppenDlg>(32784);
+    registerMasterDataDialog<COptionWaehrungDlg>(32788);
+    registerMasterDataDialog<CKontenDlg>(32790);
+    registerMasterDataDialog<CPersonenDlg>(32792);
+    registerMasterDataDialog<CAutoNotizenDlg>(32828);
+    registerMasterDataDialog<COptionStandardDlg>(32839);
 }

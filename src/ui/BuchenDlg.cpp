@@ -51,6 +51,28 @@ CBuchenDlg::StandingOrderEditor& standingOrderEditor()
     return editor;
 }
 
+CBuchenDlg::CommandAvailability& outsideCommandAvailability()
+{
+    static CBuchenDlg::CommandAvailability available;
+    return available;
+}
+
+// Print, CSV export and search are run by the main window; the others by the view.
+bool isOutsideCommand(int command)
+{
+    return command == Command::Print || command == Command::Csv || command == Command::Search;
+}
+
+bool outsideCommandAvailable(int command)
+{
+    return outsideCommandAvailability() && outsideCommandAvailability()(command);
+}
+
+QString notYetAvailableText()
+{
+    return uiText("Diese Funktion ist in dieser Version noch nicht verfügbar.");
+}
+
 QColor rgbColour(uint32_t rgb)
 {
     return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
@@ -61,6 +83,11 @@ QColor rgbColour(uint32_t rgb)
 void CBuchenDlg::setStandingOrderEditor(StandingOrderEditor editor)
 {
     standingOrderEditor() = std::move(editor);
+}
+
+void CBuchenDlg::setOutsideCommandAvailability(CommandAvailability available)
+{
+    outsideCommandAvailability() = std::move(available);
 }
 
 CBuchenDlg::CBuchenDlg(QWidget* parent) : QWidget(parent)
@@ -98,11 +125,26 @@ void CBuchenDlg::buildControls()
         m_buttons->setCommand(i, barCommands[i]);
     }
     m_outputMenu = new QMenu(this);
-    m_outputMenu->addAction(CommandIcons::icon(Command::Print), uiText("&Drucken"), this,
-                            [this] { emit commandRequested(Command::Print); });
-    m_outputMenu->addAction(CommandIcons::icon(Command::Csv), uiText("&CSV-Export"), this,
-                            [this] { emit commandRequested(Command::Csv); });
+    m_outputMenu->setToolTipsVisible(true);
+    QAction* print = m_outputMenu->addAction(CommandIcons::icon(Command::Print), uiText("&Drucken"), this,
+                                             [this] { emit commandRequested(Command::Print); });
+    QAction* csv = m_outputMenu->addAction(CommandIcons::icon(Command::Csv), uiText("&CSV-Export"), this,
+                                           [this] { emit commandRequested(Command::Csv); });
+    for (QAction* output : {print, csv}) {
+        const bool available = outsideCommandAvailable(output == print ? Command::Print : Command::Csv);
+        output->setEnabled(available);
+        output->setToolTip(available ? QString() : notYetAvailableText());
+    }
     m_buttons->setMenu(6, m_outputMenu);
+    // A menu of nothing but disabled entries is not worth opening.
+    if (!print->isEnabled() && !csv->isEnabled()) {
+        m_buttons->setDisabled(6, true);
+        m_buttons->setToolTip(6, notYetAvailableText());
+    }
+    if (!outsideCommandAvailable(Command::Search)) {
+        m_buttons->setDisabled(4, true);
+        m_buttons->setToolTip(4, notYetAvailableText());
+    }
     connect(m_buttons, &CButtonBar::commandTriggered, this, [this](int command) {
         if (!handleCommand(command)) {
             emit commandRequested(command);
@@ -202,6 +244,7 @@ void CBuchenDlg::buildControls()
         action->setShortcuts({shortcut.keys, shortcut.command == Command::New ? QKeySequence(Qt::CTRL | Qt::Key_N)
                                                                                : QKeySequence()});
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        action->setEnabled(!isOutsideCommand(shortcut.command) || outsideCommandAvailable(shortcut.command));
         const int command = shortcut.command;
         connect(action, &QAction::triggered, this, [this, command] {
             if (!handleCommand(command)) {
@@ -326,6 +369,7 @@ void CBuchenDlg::showContextMenu(const QPoint& pos)
 {
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("bookingContextMenu"));
+    menu.setToolTipsVisible(true);
     struct Entry
     {
         int command;
@@ -345,6 +389,9 @@ void CBuchenDlg::showContextMenu(const QPoint& pos)
         QAction* action = menu.addAction(CommandIcons::icon(entry.command), uiText(entry.text));
         action->setData(entry.command);
         action->setEnabled(isCommandEnabled(entry.command));
+        if (isOutsideCommand(entry.command) && !action->isEnabled()) {
+            action->setToolTip(notYetAvailableText());
+        }
         const int command = entry.command;
         connect(action, &QAction::triggered, this, [this, command] {
             if (!handleCommand(command)) {
@@ -396,6 +443,10 @@ bool CBuchenDlg::isCommandEnabled(int command) const
         return BookingListModel::canPaste();
     case Command::Period:
         return !m_model.inSearchMode();
+    case Command::Print:
+    case Command::Csv:
+    case Command::Search:
+        return outsideCommandAvailable(command);
     default:
         return true;
     }

@@ -44,6 +44,12 @@ public:
     using StandingOrderEditor = std::function<bool(CBuchung&, QWidget*)>;
     static void setStandingOrderEditor(StandingOrderEditor editor);
 
+    // Whether the main window can run print (32818), CSV export (32823) and search
+    // (32830). Until it says so they show as disabled with a note that they are not
+    // available yet.
+    using CommandAvailability = std::function<bool(int)>;
+    static void setOutsideCommandAvailability(CommandAvailability available);
+
     // Menu and toolbar commands (32804 new, 32810 edit, 32812 delete, 32815 copy, 32816
     // paste, 32796 period, 32794 columns); others go to the main window.
     Q_INVOKABLE bool handleCommand(int command);

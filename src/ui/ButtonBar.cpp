@@ -2,9 +2,11 @@
 
 #include "ui/Theme.h"
 
+#include <QHelpEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 
 namespace {
 
@@ -72,6 +74,35 @@ void CButtonBar::setDisabled(int index, bool disabled)
         m_buttons[index].disabled = disabled;
         update();
     }
+}
+
+void CButtonBar::setToolTip(int index, const QString& text)
+{
+    if (index >= 0 && index < count()) {
+        m_buttons[index].toolTip = text;
+    }
+}
+
+QString CButtonBar::toolTip(int index) const
+{
+    return index >= 0 && index < count() ? m_buttons[index].toolTip : QString();
+}
+
+bool CButtonBar::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const int index = buttonAt(help->pos());
+        const QString text = toolTip(index);
+        if (text.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), text, this, buttonRect(index));
+        }
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void CButtonBar::setOn(int index, bool on)

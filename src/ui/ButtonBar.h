@@ -30,6 +30,9 @@ public:
     void setMenu(int index, QMenu* menu);
     void setDisabled(int index, bool disabled);
     void setOn(int index, bool on);
+    // Shown while the pointer rests on the button (also when it is disabled, to say why).
+    void setToolTip(int index, const QString& text);
+    QString toolTip(int index) const;
     bool isOn(int index) const;
     bool isButtonDisabled(int index) const;
 
@@ -48,6 +51,7 @@ signals:
     void commandTriggered(int command);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -64,6 +68,7 @@ private:
         int command = 0;
         bool disabled = false;
         bool on = false;
+        QString toolTip;
         QRect rect;
     };
     void layoutButtons() const;

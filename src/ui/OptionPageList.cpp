@@ -111,6 +111,11 @@ void COptionCtrl::setEntryEnabled(int index, bool enabled, const QString& toolti
     viewport()->update();
 }
 
+bool COptionCtrl::isEntryEnabled(int index) const
+{
+    return index >= 0 && index < MaxEntries && !m_disabled[static_cast<size_t>(index)];
+}
+
 QFont COptionCtrl::titleFont() const
 {
     QFont f(Theme::defaultFace());

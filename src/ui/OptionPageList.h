@@ -56,6 +56,7 @@ public:
 
     // Entry i's link shows as disabled (grey) and does nothing; its tooltip says why.
     void setEntryEnabled(int index, bool enabled, const QString& tooltip = QString());
+    bool isEntryEnabled(int index) const;
 
 signals:
     // A link with a command was clicked (pressed and released on it).

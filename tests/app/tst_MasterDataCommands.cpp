@@ -1,0 +1,281 @@
+// The master-data dialogs behind the menu and options-page commands, the refresh of the
+// view after they changed the book, and the frame commands of the booking view's bar.
+#include "app/Kelvor4App.h"
+#include "app/MainFrame.h"
+#include "app/ViewRegistry.h"
+#include "ui/BitmapCombo.h"
+#include "ui/BuchenDlg.h"
+#include "ui/ButtonBar.h"
+#include "ui/OptionDlg.h"
+#include "ui/OptionPageList.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Waits for the next modal dialog with this object name, runs action on it (when given)
+// and then rejects it if it is still open. seen gets the name once it was found.
+void handleNextModal(const QString& name, QString* seen, std::function<void(QDialog*)> action = {})
+{
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog && dialog->isVisible() && dialog->objectName() == name) {
+            timer->stop();
+            timer->deleteLater();
+            if (seen) {
+                *seen = name;
+            }
+            QPointer<QDialog> guard(dialog);
+            if (action) {
+                action(dialog);
+            }
+            if (guard && guard->isVisible()) {
+                guard->reject();
+            }
+            return;
+        }
+        if (++*tries > 250) {
+            timer->stop();
+            timer->deleteLater();
+            // Never leave a test hanging on a dialog nobody answers.
+            if (auto* stuck = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                stuck->reject();
+            }
+        }
+    });
+    timer->start();
+}
+
+} // namespace
+
+class TestMasterDataCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void optionsPageEnablesEntriesWithAHandler();
+    void optionsPageLinkOpensItsDialog_data();
+    void optionsPageLinkOpensItsDialog();
+    void menuCommandOpensItsDialog();
+    void newAccountShowsInTheBookingView();
+    void bookingBarReachesTheFrame();
+    void unfinishedBookingCommandsStayDisabled();
+
+private:
+    CBuchenDlg* showBookings();
+
+    QTemporaryDir m_home;
+    QTemporaryDir m_base;
+    std::unique_ptr<CMainFrame> m_frame;
+};
+
+void TestMasterDataCommands::initTestCase()
+{
+    QVERIFY(m_home.isValid() && m_base.isValid());
+    qputenv("HOME", m_home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (m_home.path() + "/config").toUtf8());
+    qputenv("TMPDIR", m_home.path().toUtf8());
+    Ckelvor4App::Options options;
+    options.base = m_base.path();
+    Ckelvor4App app;
+    QVERIFY(app.prepare(options));
+    registerProgramViews();
+}
+
+void TestMasterDataCommands::init()
+{
+    m_frame = std::make_unique<CMainFrame>();
+    m_frame->resize(1200, 900);
+    m_frame->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_frame.get()));
+}
+
+void TestMasterDataCommands::cleanup()
+{
+    m_frame.reset();
+}
+
+CBuchenDlg* TestMasterDataCommands::showBookings()
+{
+    if (!m_frame->ShowView(1)) {
+        return nullptr;
+    }
+    return qobject_cast<CBuchenDlg*>(m_frame->currentViewWidget());
+}
+
+void TestMasterDataCommands::optionsPageEnablesEntriesWithAHandler()
+{
+    QVERIFY(m_frame->ShowView(0));
+    auto* page = qobject_cast<COptionDlg*>(m_frame->currentViewWidget());
+    QVERIFY(page);
+    COptionCtrl* list = page->optionList();
+    int wired = 0;
+    for (int i = 0; i < list->count(); ++i) {
+        const int command = list->entry(i).command;
+        const bool handled = command == 53252 || CommandRegistry::hasCommand(command);
+        QCOMPARE(list->isEntryEnabled(i), handled);
+        if (QList<int>{32784, 32788, 32790, 32792, 32828, 32839}.contains(command)) {
+            QVERIFY2(list->isEntryEnabled(i), qPrintable(list->entry(i).title));
+            ++wired;
+        }
+    }
+    QCOMPARE(wired, 6);
+}
+
+void TestMasterDataCommands::optionsPageLinkOpensItsDialog_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("categories") << 32784 << "categoriesDialog";
+    QTest::newRow("currencies") << 32788 << "currencyOptionsDialog";
+    QTest::newRow("accounts") << 32790 << "accountsDialog";
+    QTest::newRow("persons") << 32792 << "personsDialog";
+    QTest::newRow("automatic notes") << 32828 << "autoNotesDialog";
+    QTest::newRow("standard bookings") << 32839 << "standardBookingsDialog";
+}
+
+// The user's path: a click on the entry's link on the options page.
+void TestMasterDataCommands::optionsPageLinkOpensItsDialog()
+{
+    QFETCH(int, command);
+    QFETCH(QString, dialog);
+    QVERIFY(m_frame->ShowView(0));
+    auto* page = qobject_cast<COptionDlg*>(m_frame->currentViewWidget());
+    QVERIFY(page);
+    COptionCtrl* list = page->optionList();
+    list->contentHeight();
+    int index = -1;
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->entry(i).command == command) {
+            index = i;
+        }
+    }
+    QVERIFY(index >= 0);
+    list->setScrollPosition(list->entry(index).linkRect.top());
+    const QPoint link = list->entry(index).linkRect.center() - QPoint(0, list->scrollPosition());
+    QCOMPARE(list->linkAt(link), index);
+
+    QString seen;
+    handleNextModal(dialog, &seen);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, link);
+    QTRY_COMPARE(seen, dialog);
+    // Closed without a change: the options page is not built again.
+    QTest::qWait(50);
+    QCOMPARE(m_frame->currentViewWidget(), static_cast<QWidget*>(page));
+}
+
+void TestMasterDataCommands::menuCommandOpensItsDialog()
+{
+    QVERIFY(showBookings());
+    const QVector<int> history = m_frame->history();
+    QString seen;
+    handleNextModal(QStringLiteral("personsDialog"), &seen);
+    QVERIFY(m_frame->handleCommand(32792));
+    QCOMPARE(seen, QStringLiteral("personsDialog"));
+    QCOMPARE(m_frame->currentView(), 1);
+    QCOMPARE(m_frame->history(), history);
+}
+
+void TestMasterDataCommands::newAccountShowsInTheBookingView()
+{
+    m_frame->ShowView(4);
+    QPointer<CBuchenDlg> before = showBookings();
+    QVERIFY(before);
+    auto hasAccount = [](CBuchenDlg* view, const QString& name) {
+        auto* combo = view->findChild<CBitmapCombo*>(QStringLiteral("accountCombo"));
+        return combo && combo->findText(name, Qt::MatchContains) >= 0;
+    };
+    QVERIFY(!hasAccount(before, "Sparbuch"));
+
+    QString seenList;
+    QString seenRecord;
+    handleNextModal(QStringLiteral("accountsDialog"), &seenList, [&seenRecord](QDialog* accounts) {
+        handleNextModal(QStringLiteral("accountDialog"), &seenRecord, [](QDialog* account) {
+            account->findChild<QLineEdit*>(QStringLiteral("nameEdit"))->setText(QStringLiteral("Sparbuch"));
+            account->accept();
+        });
+        accounts->findChild<QPushButton*>(QStringLiteral("newButton"))->click();
+    });
+    QVERIFY(m_frame->handleCommand(32790));
+    QCOMPARE(seenList, QStringLiteral("accountsDialog"));
+    QCOMPARE(seenRecord, QStringLiteral("accountDialog"));
+
+    // The booking view was built again from the book; the history did not grow.
+    QTRY_VERIFY(before.isNull());
+    auto* after = qobject_cast<CBuchenDlg*>(m_frame->currentViewWidget());
+    QVERIFY(after);
+    QVERIFY(hasAccount(after, "Sparbuch"));
+    QCOMPARE(m_frame->currentView(), 1);
+    QCOMPARE(m_frame->history(), QVector<int>{4});
+}
+
+void TestMasterDataCommands::bookingBarReachesTheFrame()
+{
+    m_frame->ShowView(4);
+    auto clickButton = [this](int index) {
+        auto* view = qobject_cast<CBuchenDlg*>(m_frame->currentViewWidget());
+        QVERIFY(view);
+        auto* bar = view->findChild<CButtonBar*>(QStringLiteral("buttonBar"));
+        QVERIFY(bar && !bar->isButtonDisabled(index));
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->buttonRect(index).center());
+    };
+
+    QVERIFY(showBookings());
+    clickButton(0); // "Zurück"
+    QTRY_COMPARE(m_frame->currentView(), 4);
+
+    QVERIFY(showBookings());
+    clickButton(7); // "Handbuch"
+    QTRY_COMPARE(m_frame->currentView(), 9);
+
+    QVERIFY(showBookings());
+    QString seen;
+    handleNextModal(QStringLiteral("infoDialog"), &seen);
+    clickButton(8); // "Info"
+    QTRY_COMPARE(seen, QStringLiteral("infoDialog"));
+    QCOMPARE(m_frame->currentView(), 1);
+}
+
+void TestMasterDataCommands::unfinishedBookingCommandsStayDisabled()
+{
+    CBuchenDlg* view = showBookings();
+    QVERIFY(view);
+    for (int command : {32818, 32823, 32830}) {
+        QVERIFY2(!view->isCommandEnabled(command), qPrintable(QString::number(command)));
+    }
+    auto* bar = view->findChild<CButtonBar*>(QStringLiteral("buttonBar"));
+    QVERIFY(bar);
+    for (int index : {4, 6}) { // "Suchen", "Ausgabe"
+        QVERIFY(bar->isButtonDisabled(index));
+        QVERIFY(!bar->toolTip(index).isEmpty());
+    }
+    // A disabled button runs nothing.
+    QSignalSpy requested(view, SIGNAL(commandRequested(int)));
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->buttonRect(4).center());
+    QCOMPARE(requested.count(), 0);
+    QVERIFY(!m_frame->isCommandEnabled(32830));
+
+    // Once a handler comes, the bar offers the command.
+    CommandRegistry::registerCommand(32830, [](QWidget*) {});
+    QVERIFY(m_frame->ShowView(1, true));
+    view = qobject_cast<CBuchenDlg*>(m_frame->currentViewWidget());
+    QVERIFY(view && view->isCommandEnabled(32830));
+    QVERIFY(!view->findChild<CButtonBar*>(QStringLiteral("buttonBar"))->isButtonDisabled(4));
+    CommandRegistry::unregisterCommand(32830);
+}
+
+QTEST_MAIN(TestMasterDataCommands)
+#include "tst_MasterDataCommands.moc"
