@@ -131,7 +131,8 @@ QAction* CMainFrame::action(int command)
 void CMainFrame::buildActions()
 {
     const int commands[] = {32776, 32777, 32801, 32802, 32930, 32800, 32908, 32778, 32779, 53256, 32818,
-                            57665, 53262, 32941, 32940, 53302, 53304, 53252, 32830, 32826, 57664, 53258};
+                            57665, 53262, 32941, 32940, 53302, 53304, 53252, 32830, 32826, 57664, 53258,
+                            32784, 32790, 32792, 32788, 32839, 32828};
     for (int command : commands) {
         QAction* a = action(command);
         a->setIcon(CommandIcons::icon(command));

@@ -244,7 +244,10 @@ void CBuchenDlg::buildControls()
         action->setShortcuts({shortcut.keys, shortcut.command == Command::New ? QKeySequence(Qt::CTRL | Qt::Key_N)
                                                                                : QKeySequence()});
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        action->setEnabled(!isOutsideCommand(shortcut.command) || outsideCommandAvailable(shortcut.command));
+        if (isOutsideCommand(shortcut.command) && !outsideCommandAvailable(shortcut.command)) {
+            action->setEnabled(false);
+            action->setToolTip(notYetAvailableText());
+        }
         const int command = shortcut.command;
         connect(action, &QAction::triggered, this, [this, command] {
             if (!handleCommand(command)) {

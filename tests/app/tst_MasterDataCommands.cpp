@@ -3,6 +3,8 @@
 #include "app/Kelvor4App.h"
 #include "app/MainFrame.h"
 #include "app/ViewRegistry.h"
+#include "base/Language.h"
+#include "base/RegistryProfile.h"
 #include "ui/BitmapCombo.h"
 #include "ui/BuchenDlg.h"
 #include "ui/ButtonBar.h"
@@ -11,6 +13,8 @@
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -73,6 +77,7 @@ private slots:
     void newAccountShowsInTheBookingView();
     void bookingBarReachesTheFrame();
     void unfinishedBookingCommandsStayDisabled();
+    void bookingViewSpeaksEnglish();
 
 private:
     CBuchenDlg* showBookings();
@@ -180,6 +185,25 @@ void TestMasterDataCommands::optionsPageLinkOpensItsDialog()
 void TestMasterDataCommands::menuCommandOpensItsDialog()
 {
     QVERIFY(showBookings());
+    // The options menu offers the six dialogs, each enabled and labelled.
+    QMenu* options = nullptr;
+    for (QAction* top : m_frame->menuBar()->actions()) {
+        if (top->menu() && top->text() == QStringLiteral("&Optionen")) {
+            options = top->menu();
+        }
+    }
+    QVERIFY(options);
+    emit options->aboutToShow(); // brings the enabled states up to date
+    QList<int> offered;
+    for (QAction* a : options->actions()) {
+        const int command = a->data().toInt();
+        if (QList<int>{32784, 32788, 32790, 32792, 32828, 32839}.contains(command)) {
+            QVERIFY2(a->isEnabled() && !a->text().isEmpty(), qPrintable(QString::number(command)));
+            offered << command;
+        }
+    }
+    QCOMPARE(offered.size(), 6);
+
     const QVector<int> history = m_frame->history();
     QString seen;
     handleNextModal(QStringLiteral("personsDialog"), &seen);
@@ -275,6 +299,31 @@ void TestMasterDataCommands::unfinishedBookingCommandsStayDisabled()
     QVERIFY(view && view->isCommandEnabled(32830));
     QVERIFY(!view->findChild<CButtonBar*>(QStringLiteral("buttonBar"))->isButtonDisabled(4));
     CommandRegistry::unregisterCommand(32830);
+}
+
+void TestMasterDataCommands::bookingViewSpeaksEnglish()
+{
+    RegistryProfile::program().writeInt(RegistryProfile::KeyLanguage, Language::English);
+    QVERIFY(InitLanguage());
+    CBuchenDlg* view = showBookings();
+    QVERIFY(view);
+    auto* bar = view->findChild<CButtonBar*>(QStringLiteral("buttonBar"));
+    QStringList buttons;
+    for (int i = 0; i < bar->count(); ++i) {
+        buttons << bar->buttonText(i);
+    }
+    QStringList actions;
+    for (QAction* a : view->actions()) {
+        actions << a->text();
+    }
+    QString searchTip = bar->toolTip(4);
+
+    RegistryProfile::program().writeInt(RegistryProfile::KeyLanguage, Language::German);
+    QVERIFY(InitLanguage());
+    QCOMPARE(buttons,
+             QStringList({"Back", "New booking", "Edit", "Delete", "Search", "Columns", "Output", "Manual", "Info"}));
+    QCOMPARE(actions, QStringList({"&New booking", "&Copy", "&Paste", "&Search"}));
+    QCOMPARE(searchTip, QStringLiteral("This function is not available in this version yet."));
 }
 
 QTEST_MAIN(TestMasterDataCommands)
