@@ -1,6 +1,7 @@
 #include "base/IniFile.h"
 
 #include "base/Cp1252.h"
+#include "base/TextNumber.h"
 
 #include <cerrno>
 #include <climits>
@@ -263,21 +264,7 @@ int IniFile::GetProfileInt(const std::string& section, const std::string& key, i
     std::string_view s = trim(text);
     if (s.empty())
         return defaultValue;
-    bool negative = false;
-    if (s.front() == '-' || s.front() == '+') {
-        negative = s.front() == '-';
-        s.remove_prefix(1);
-    }
-    long long value = 0;
-    for (const char c : s) {
-        if (c < '0' || c > '9')
-            break;
-        value = value * 10 + (c - '0');
-        if (value > static_cast<long long>(INT_MAX) + 1)
-            break;
-    }
-    if (negative)
-        value = -value;
+    const long long value = LeadingNumber(s, static_cast<long long>(INT_MAX) + 1);
     if (value > INT_MAX)
         return INT_MAX;
     if (value < INT_MIN)

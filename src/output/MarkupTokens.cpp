@@ -1,5 +1,7 @@
 #include "output/MarkupTokens.h"
 
+#include "base/TextNumber.h"
+
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -147,25 +149,7 @@ std::vector<MarkupToken> tokenizeMarkup(std::string_view text)
     return tokens;
 }
 
-int leadingNumber(std::string_view text)
-{
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    long long value = 0;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-        value = value * 10 + (text[i] - '0');
-        if (value > INT_MAX)
-            value = INT_MAX;
-        ++i;
-    }
-    return static_cast<int>(negative ? -value : value);
-}
+int leadingNumber(std::string_view text) { return static_cast<int>(LeadingNumber(text)); }
 
 ParsedTag parseTag(std::string_view token, MarkupDialect dialect)
 {

@@ -1,6 +1,7 @@
 #include "store/UniStammdaten.h"
 
 #include "base/Folders.h"
+#include "base/TextNumber.h"
 
 #include <cstdio>
 #include <unistd.h>
@@ -41,20 +42,8 @@ std::string CUniStammdaten::thisComputerSection()
 
 long long CUniStammdaten::parseNumber(const std::string& text)
 {
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    long long value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        if (value < 100000000000LL) // more digits than any setting holds: stop growing
-            value = value * 10 + (text[i] - '0');
-    }
-    return negative ? -value : value;
+    // More digits than any setting holds: the value stops growing.
+    return LeadingNumber(text, 999999999999LL);
 }
 
 std::string CUniStammdaten::formatDate(const Date& date)
