@@ -46,6 +46,14 @@ void CVarBuffer::putBytes(const uint8_t* bytes, size_t size)
 
 void CVarBuffer::getBytes(uint8_t* bytes, size_t size)
 {
+    // Iteration loads every field of every record through here: take the whole field at
+    // once while it lies within the stored bytes, and go byte by byte only at the end.
+    if (m_position + size <= m_sourceLength) {
+        std::memcpy(bytes, m_source + m_position, size);
+        m_position += size;
+        m_length = m_position;
+        return;
+    }
     for (size_t i = 0; i < size; ++i) {
         const size_t at = m_position + i;
         bytes[i] = at < m_sourceLength ? m_source[at] : 0;
