@@ -64,6 +64,12 @@ void CVarBuffer::getBytes(uint8_t* bytes, size_t size)
 
 uint32_t CVarBuffer::getLe32()
 {
+    if (m_position + 4 <= m_sourceLength) {
+        const uint8_t* p = m_source + m_position;
+        m_position += 4;
+        m_length = m_position;
+        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    }
     uint8_t b[4];
     getBytes(b, 4);
     return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
