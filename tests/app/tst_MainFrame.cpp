@@ -1,5 +1,6 @@
 // The main window's view switching, history, "LastChild", command routing and the
 // closing request of another program.
+#include "AppTestSupport.h"
 #include "app/Kelvor4App.h"
 #include "app/MainFrame.h"
 #include "app/Menus.h"
@@ -61,24 +62,13 @@ private slots:
     void languageChangeReloadsTexts();
 
 private:
-    QTemporaryDir m_home;
-    QTemporaryDir m_base;
+    PreparedApp m_app;
     std::unique_ptr<CMainFrame> m_frame;
 };
 
 void TestMainFrame::initTestCase()
 {
-    QVERIFY(m_home.isValid() && m_base.isValid());
-    qputenv("HOME", m_home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (m_home.path() + "/config").toUtf8());
-    // The closing-request socket lives in the temporary folder; a folder of our own keeps
-    // test binaries that run at the same time from reaching each other's windows.
-    qputenv("TMPDIR", m_home.path().toUtf8());
-    Ckelvor4App::Options options;
-    options.base = m_base.path();
-    Ckelvor4App app;
-    QVERIFY(app.prepare(options));
-    registerProgramViews();
+    QVERIFY(m_app.prepare());
 }
 
 void TestMainFrame::init()

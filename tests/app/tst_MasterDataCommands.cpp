@@ -1,5 +1,6 @@
 // The master-data dialogs behind the menu and options-page commands, the refresh of the
 // view after they changed the book, and the frame commands of the booking view's bar.
+#include "AppTestSupport.h"
 #include "app/Kelvor4App.h"
 #include "app/MainFrame.h"
 #include "app/ViewRegistry.h"
@@ -82,22 +83,13 @@ private slots:
 private:
     CBuchenDlg* showBookings();
 
-    QTemporaryDir m_home;
-    QTemporaryDir m_base;
+    PreparedApp m_app;
     std::unique_ptr<CMainFrame> m_frame;
 };
 
 void TestMasterDataCommands::initTestCase()
 {
-    QVERIFY(m_home.isValid() && m_base.isValid());
-    qputenv("HOME", m_home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (m_home.path() + "/config").toUtf8());
-    qputenv("TMPDIR", m_home.path().toUtf8());
-    Ckelvor4App::Options options;
-    options.base = m_base.path();
-    Ckelvor4App app;
-    QVERIFY(app.prepare(options));
-    registerProgramViews();
+    QVERIFY(m_app.prepare());
 }
 
 void TestMasterDataCommands::init()

@@ -1,32 +1,18 @@
 #pragma once
 
+#include "../support/TestBook.h"
 #include "base/Date.h"
-#include "base/Folders.h"
-#include "base/Language.h"
-#include "base/MessageSink.h"
-#include "store/MasterData.h"
-#include "store/VarBase.h"
 #include "store/VarData.h"
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 // Collects what the store would show the user, so a test can insist on silence.
-class RecordingSink : public MessageSink
-{
-public:
-    int showMessage(const std::string& text, unsigned style) override
-    {
-        messages.push_back(text);
-        return defaultAnswer(style);
-    }
-    std::vector<std::string> messages;
-};
+using RecordingSink = testbook::RecordingSink;
 
 // A book of its own in a fresh base folder, "today" fixed to 15.06.2024, German texts.
 class BookTest : public ::testing::Test
@@ -34,27 +20,14 @@ class BookTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zaldero-store-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-        SetBaseFolder(m_dir);
-        GetGlobalBase().SetFileName(GetDataPath("kelvor4.vdt"));
-        Clock::setToday(Date(15, 6, 2024));
-        SetLanguage(Language::German);
-        setMessageSink(&m_sink);
-        GetMasterData() = MasterData();
+        m_dir = testbook::makeTempFolder("zaldero-store");
+        ASSERT_FALSE(m_dir.empty());
+        testbook::openBook(m_dir, Date(15, 6, 2024), &m_sink, testbook::Formats::Untouched);
     }
     void TearDown() override
     {
-        GetGlobalBase().DeleteFile();
-        GetGlobalBase().SetFileName("daten.vdt");
-        GetMasterData() = MasterData();
-        setMessageSink(nullptr);
-        Clock::setToday(Date());
-        resetBaseFolder();
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
-        EXPECT_TRUE(m_sink.messages.empty()) << m_sink.messages.front();
+        testbook::closeBook(m_dir);
+        EXPECT_TRUE(m_sink.texts.empty()) << m_sink.texts.front();
     }
 
     std::string bookPath() const { return GetGlobalBase().GetFileName(); }

@@ -5,23 +5,12 @@
 // period March 2024. Message boxes are answered through CUniBoxDlg's seam and every text
 // shown is recorded in order.
 
-#include "base/Amount.h"
+#include "../support/TestBook.h"
 #include "base/Cp1252.h"
-#include "base/DateFormat.h"
-#include "base/Folders.h"
-#include "base/Language.h"
-#include "base/MessageSink.h"
-#include "base/StringTable.h"
 #include "ledger/AutoNotes.h"
 #include "ledger/LedgerSession.h"
-#include "store/Buchung.h"
-#include "store/Gruppen.h"
-#include "store/Konto.h"
-#include "store/MasterData.h"
-#include "store/Person.h"
 #include "store/Stammdaten.h"
 #include "store/StandardBuchung.h"
-#include "store/VarBase.h"
 #include "ui/Theme.h"
 #include "ui/UniBoxDlg.h"
 
@@ -31,62 +20,30 @@
 #include <QTest>
 #include <QTimer>
 
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 // Shows every message through the message box (whose seam answers it in tests) and keeps
 // the texts, so a test can check which messages came in which order.
-class RecordingBoxSink : public MessageSink
+class RecordingBoxSink : public testbook::RecordingSink
 {
-public:
-    int showMessage(const std::string& text, unsigned style) override
+protected:
+    int fallbackAnswer(const std::string& text, unsigned style) override
     {
-        texts.push_back(text);
-        styles.push_back(style);
         return CUniBoxDlg::ShowMessage(text, style);
     }
-    // The ids among candidates whose texts were shown, in the order shown.
-    std::vector<int> shownIds(std::initializer_list<int> candidates) const
-    {
-        std::vector<int> ids;
-        for (const std::string& t : texts) {
-            for (int id : candidates) {
-                if (t == LoadText(id))
-                    ids.push_back(id);
-            }
-        }
-        return ids;
-    }
-    void clear()
-    {
-        texts.clear();
-        styles.clear();
-    }
-    std::vector<std::string> texts;
-    std::vector<unsigned> styles;
 };
 
-class LedgerUiBook
+class LedgerUiBook : public testbook::BookRecords<testbook::Unchecked>
 {
 public:
     LedgerUiBook()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zaldero-ledgerui-XXXXXX").string();
-        if (::mkdtemp(pattern.data()))
-            m_dir = pattern;
-        SetBaseFolder(m_dir);
-        GetGlobalBase().SetFileName(GetDataPath("kelvor4.vdt"));
-        Clock::setToday(Date(15, 3, 2024));
-        SetLanguage(Language::German);
-        SetDateFormat(DateFormat::DayMonthYearDot);
-        SetAmountFormat(AmountFormat{",", "EUR"});
+        m_dir = testbook::makeTempFolder("zaldero-ledgerui");
+        testbook::openBook(m_dir, Date(15, 3, 2024), &sink, testbook::Formats::German);
         Theme::init();
-        setMessageSink(&sink);
         CUniBoxDlg::clearAnswers();
-        GetMasterData() = MasterData();
         LedgerSession::reset();
         startWatchdog();
     }
@@ -94,80 +51,7 @@ public:
     {
         CUniBoxDlg::clearAnswers();
         LedgerSession::reset();
-        GetGlobalBase().DeleteFile();
-        GetGlobalBase().SetFileName("daten.vdt");
-        GetMasterData() = MasterData();
-        setMessageSink(nullptr);
-        Clock::setToday(Date());
-        resetBaseFolder();
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
-    }
-
-    uint32_t addAccount(const std::string& name, int32_t opening = 0, int symbol = 9)
-    {
-        CKonto k;
-        k.m_name = name;
-        k.m_openingBalance = opening;
-        k.m_symbol = symbol;
-        k.Add();
-        GetMasterData().accounts.put(k);
-        return k.m_id;
-    }
-    uint32_t addPerson(const std::string& name)
-    {
-        CPerson p;
-        p.m_name = name;
-        p.Add();
-        GetMasterData().persons.put(p);
-        return p.m_id;
-    }
-    uint32_t addCategory(const std::string& name, int kind, uint32_t parent = 0, const std::string& note = {})
-    {
-        CGruppen g;
-        g.m_name = name;
-        g.m_kind = kind;
-        g.m_parent = parent;
-        g.m_defaultNote = note;
-        g.Add();
-        GetMasterData().categories.rebuild();
-        return g.m_id;
-    }
-    uint32_t addBooking(const Date& date, int kind, uint32_t account, int32_t amount, const std::string& note = {},
-                        uint32_t target = 0, uint32_t category = 0, uint32_t person = 0)
-    {
-        CBuchung b;
-        b.m_date = date;
-        b.m_kind = kind;
-        b.m_account = account;
-        b.m_targetAccount = target;
-        b.m_amount = amount;
-        b.m_note = note;
-        b.m_category = category;
-        b.m_person = person;
-        b.markEnteredByHand();
-        b.Add();
-        return b.m_id;
-    }
-    static CBuchung load(uint32_t id)
-    {
-        CBuchung b;
-        b.Read(id);
-        return b;
-    }
-    static bool exists(uint32_t id)
-    {
-        CBuchung b;
-        return b.Read(id);
-    }
-    // Every booking in the book, in store order.
-    static std::vector<CBuchung> allBookings()
-    {
-        std::vector<CBuchung> all;
-        CBuchung b;
-        while (b.Next())
-            all.push_back(b);
-        return all;
+        testbook::closeBook(m_dir);
     }
 
     std::string m_dir;
