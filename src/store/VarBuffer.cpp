@@ -81,7 +81,7 @@ void CVarBuffer::putLe32(uint32_t value)
     putBytes(b, 4);
 }
 
-void CVarBuffer::integer(int32_t& value)
+void CVarBuffer::integerField(int32_t& value)
 {
     if (!isValid() && m_storing)
         return;
@@ -93,7 +93,7 @@ void CVarBuffer::integer(int32_t& value)
         value = int32_t(getLe32());
 }
 
-void CVarBuffer::integer(uint32_t& value)
+void CVarBuffer::integerField(uint32_t& value)
 {
     if (!isValid() && m_storing)
         return;
@@ -243,7 +243,7 @@ void CVarBuffer::flags(std::initializer_list<int*> members)
     }
 }
 
-void CVarBuffer::date(Date& value)
+void CVarBuffer::dateField(Date& value)
 {
     if ((m_storing && !isValid()) || !fits(4))
         return;

@@ -29,8 +29,19 @@ public:
     // Loading: copies bytes into the buffer (at most Capacity) and rewinds.
     void setLoadData(const uint8_t* bytes, size_t count);
 
-    void integer(int32_t& value);
-    void integer(uint32_t& value);
+    void integer(int32_t& value)
+    {
+        uint32_t raw;
+        if (loadInPlace(raw))
+            value = int32_t(raw);
+        else
+            integerField(value);
+    }
+    void integer(uint32_t& value)
+    {
+        if (!loadInPlace(value))
+            integerField(value);
+    }
     void string(std::string& value);
     void scrambledString(std::string& value);
     void stringList(std::vector<std::string>& values);
@@ -38,7 +49,14 @@ public:
     // A flag set of k flags packed into (k + 7) / 8 bytes; each entry is non-zero = set,
     // read back as 0 or 1.
     void flags(std::initializer_list<int*> members);
-    void date(Date& value);
+    void date(Date& value)
+    {
+        uint32_t raw;
+        if (loadInPlace(raw))
+            value.fromDisk(raw);
+        else
+            dateField(value);
+    }
     void time(Time& value);
 
 private:
@@ -52,6 +70,22 @@ private:
     void putBytes(const uint8_t* bytes, size_t size);
     void getBytes(uint8_t* bytes, size_t size);
     uint32_t getLe32();
+    // A scan loads every field of every record: a 4-byte field that lies wholly within the
+    // stored bytes is read in place, here in the header so that it inlines into each
+    // record's Serialize. Everything else goes the careful way of the *Field functions.
+    bool loadInPlace(uint32_t& raw)
+    {
+        if (m_storing || m_position + 4 > m_sourceLength)
+            return false;
+        const uint8_t* p = m_source + m_position;
+        raw = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+        m_position += 4;
+        m_length = m_position;
+        return true;
+    }
+    void integerField(int32_t& value);
+    void integerField(uint32_t& value);
+    void dateField(Date& value);
     void putLe32(uint32_t value);
     void storeString(const char* text, size_t length);
     void loadString(std::string& value);
