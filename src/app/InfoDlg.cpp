@@ -1,9 +1,9 @@
 #include "app/InfoDlg.h"
 
-#include "base/Cp1252.h"
 #include "base/StringTable.h"
 #include "ui/CommandIcons.h"
 #include "ui/Theme.h"
+#include "ui/UiText.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -12,11 +12,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString fromAnsi(const std::string& s)
-{
-    return QString::fromStdString(cp1252ToUtf8(s));
-}
 
 } // namespace
 

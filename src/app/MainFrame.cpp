@@ -3,7 +3,6 @@
 #include "app/InfoDlg.h"
 #include "app/Menus.h"
 #include "app/ViewRegistry.h"
-#include "base/Cp1252.h"
 #include "base/DateFormat.h"
 #include "base/Language.h"
 #include "base/StringTable.h"
@@ -13,6 +12,7 @@
 #include "ui/EAStatCtrl.h"
 #include "ui/GroupCtrl2.h"
 #include "ui/HandbuchDlg.h"
+#include "ui/UiText.h"
 #include "ui/UniSpracheWaehlenDlg.h"
 
 #include <QAction>
@@ -35,11 +35,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString fromAnsi(const std::string& s)
-{
-    return QString::fromStdString(cp1252ToUtf8(s));
-}
 
 // The product number is the number in string 101 ("02").
 int productNumber()
@@ -188,7 +183,7 @@ void CMainFrame::buildNavigationBar()
 
     m_panel = new CEAStatCtrl(bar);
     m_panel->setFixedHeight(150);
-    m_panel->setCurrencySymbol(QString::fromStdString(cp1252ToUtf8(CStammdaten().GetWaehrung())));
+    m_panel->setCurrencySymbol(fromAnsi(CStammdaten().GetWaehrung()));
     setNavigationPanel(m_panel);
     layout->addWidget(m_panel);
 
@@ -232,7 +227,7 @@ void CMainFrame::buildStatusBar()
         bar->addPermanentWidget(l);
     }
     m_statusLanguage->setText(fromAnsi(LoadText(Language::FirstNameId + GetLanguage())));
-    m_statusDate->setText(QString::fromStdString(cp1252ToUtf8(FormatDate(Date::today()))));
+    m_statusDate->setText(fromAnsi(FormatDate(Date::today())));
 }
 
 void CMainFrame::rebuildToolBar()
@@ -478,7 +473,7 @@ void CMainFrame::openManualFile()
 void CMainFrame::reloadData()
 {
     GetMasterData().reload();
-    m_panel->setCurrencySymbol(QString::fromStdString(cp1252ToUtf8(CStammdaten().GetWaehrung())));
+    m_panel->setCurrencySymbol(fromAnsi(CStammdaten().GetWaehrung()));
     if (m_current != NoView) {
         ShowView(m_current, true);
     }
@@ -501,7 +496,7 @@ void CMainFrame::retranslate()
     m_group->fillFromMenu(Menus::menu(CStammdaten().GetScheckbuch() ? Menus::NavigationWithChequeBook
                                                                      : Menus::Navigation));
     m_statusLanguage->setText(fromAnsi(LoadText(Language::FirstNameId + GetLanguage())));
-    m_statusDate->setText(QString::fromStdString(cp1252ToUtf8(FormatDate(Date::today()))));
+    m_statusDate->setText(fromAnsi(FormatDate(Date::today())));
     updateCommandStates();
 }
 

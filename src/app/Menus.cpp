@@ -1,13 +1,13 @@
 #include "app/Menus.h"
 
-#include "base/Cp1252.h"
 #include "base/StringTable.h"
+#include "ui/UiText.h"
 
 namespace {
 
 QString text(int id)
 {
-    return QString::fromStdString(cp1252ToUtf8(LoadText(id)));
+    return fromAnsi(LoadText(id));
 }
 
 struct Label

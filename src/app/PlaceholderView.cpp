@@ -2,11 +2,11 @@
 
 #include "app/Menus.h"
 #include "app/ViewRegistry.h"
-#include "base/Cp1252.h"
 #include "base/StringTable.h"
 #include "ui/CommandIcons.h"
 #include "ui/EAStatCtrl.h"
 #include "ui/Theme.h"
+#include "ui/UiText.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -23,7 +23,7 @@ CPlaceholderView::CPlaceholderView(int viewIndex, QWidget* parent)
 
     const int command = ViewRegistry::commandForView(viewIndex);
     const QString title = QString(Menus::commandLabel(command)).remove(QLatin1Char('&'));
-    const QString note = QString::fromStdString(cp1252ToUtf8(LoadText(58001)));
+    const QString note = fromAnsi(LoadText(58001));
 
     auto* layout = new QVBoxLayout(this);
     layout->addStretch(2);
@@ -52,6 +52,6 @@ CPlaceholderView::CPlaceholderView(int viewIndex, QWidget* parent)
     layout->addStretch(3);
 
     if (CEAStatCtrl* panel = GetNavigationPanel()) {
-        panel->setTextPanel(QString::fromStdString(cp1252ToUtf8(LoadText(57344))), title, note);
+        panel->setTextPanel(fromAnsi(LoadText(57344)), title, note);
     }
 }

@@ -1,8 +1,8 @@
 #include "ui/EAStatCtrl.h"
 
-#include "base/Cp1252.h"
 #include "base/StringTable.h"
 #include "ui/Theme.h"
+#include "ui/UiText.h"
 
 #include <QPainter>
 #include <QPointer>
@@ -13,11 +13,6 @@
 namespace {
 
 QPointer<CEAStatCtrl> g_panel;
-
-QString fromAnsi(const std::string& s)
-{
-    return QString::fromStdString(cp1252ToUtf8(s));
-}
 
 const QColor kAxis(224, 224, 224);
 const QColor kIncome(20, 200, 80);

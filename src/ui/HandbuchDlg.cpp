@@ -1,11 +1,11 @@
 #include "ui/HandbuchDlg.h"
 
-#include "base/Cp1252.h"
 #include "base/Folders.h"
 #include "base/Language.h"
 #include "base/StringTable.h"
 #include "ui/EAStatCtrl.h"
 #include "ui/MyTabCtrl.h"
+#include "ui/UiText.h"
 
 #include <poppler-qt6.h>
 
@@ -25,11 +25,6 @@ namespace {
 
 int g_rememberedTab = 0;
 int g_rememberedScroll = 0;
-
-QString fromAnsi(const std::string& s)
-{
-    return QString::fromStdString(cp1252ToUtf8(s));
-}
 
 QString findShipped(const QString& name)
 {

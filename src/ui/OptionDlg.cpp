@@ -1,21 +1,16 @@
 #include "ui/OptionDlg.h"
 
-#include "base/Cp1252.h"
 #include "base/StringTable.h"
 #include "ui/EAStatCtrl.h"
 #include "ui/OptionPageList.h"
 #include "ui/SymbolStrip.h"
 #include "ui/Theme.h"
+#include "ui/UiText.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace {
-
-QString fromAnsi(const std::string& s)
-{
-    return QString::fromStdString(cp1252ToUtf8(s));
-}
 
 struct Picture
 {

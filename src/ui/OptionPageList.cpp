@@ -1,8 +1,8 @@
 #include "ui/OptionPageList.h"
 
-#include "base/Cp1252.h"
 #include "base/StringTable.h"
 #include "ui/Theme.h"
+#include "ui/UiText.h"
 
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -40,7 +40,7 @@ COptionCtrl::COptionCtrl(QWidget* parent)
 
 int COptionCtrl::addEntry(int stringId, int picture, int command)
 {
-    return addEntryText(QString::fromStdString(cp1252ToUtf8(LoadText(stringId))), picture, command);
+    return addEntryText(fromAnsi(LoadText(stringId)), picture, command);
 }
 
 int COptionCtrl::addEntryText(const QString& text, int picture, int command)

@@ -1,10 +1,10 @@
 #include "ui/UniSpracheWaehlenDlg.h"
 
-#include "base/Cp1252.h"
 #include "base/DateFormat.h"
 #include "base/Language.h"
 #include "base/RegistryProfile.h"
 #include "base/StringTable.h"
+#include "ui/UiText.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -13,11 +13,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString fromAnsi(const std::string& s)
-{
-    return QString::fromStdString(cp1252ToUtf8(s));
-}
 
 void fitHeight(QListWidget* list)
 {
