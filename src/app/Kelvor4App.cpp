@@ -8,8 +8,8 @@
 #include "base/Language.h"
 #include "base/RegistryProfile.h"
 #include "base/StringTable.h"
+#include "ledger/AutoNotes.h"
 #include "ledger/LedgerSession.h"
-#include "store/Buchung.h"
 #include "store/FirstRun.h"
 #include "store/MasterData.h"
 #include "store/Stammdaten.h"
@@ -87,17 +87,6 @@ int Ckelvor4App::writeVersion()
     return 0;
 }
 
-void Ckelvor4App::readCompletionTexts()
-{
-    CUniqueStringArray& notes = GetMasterData().notes;
-    CBuchung booking;
-    while (booking.Next()) {
-        if (booking.m_autoNote && !booking.m_note.empty()) {
-            notes.Add(booking.m_note);
-        }
-    }
-}
-
 bool Ckelvor4App::InitInstance(const Options& options)
 {
     GetGlobalBase().SetFileName(GetDataPath("kelvor4.vdt"));
@@ -110,7 +99,7 @@ bool Ckelvor4App::InitInstance(const Options& options)
 
     CStammdaten settings;
     SetAmountFormat(AmountFormat{settings.GetKomma(), settings.GetWaehrung()});
-    readCompletionTexts();
+    AutoNotes::rebuild();
     CMainFrame::applyFontSize(settings.GetFontSize());
 
     registerProgramViews();

@@ -42,7 +42,5 @@ public:
     CMainFrame* mainFrame() const { return m_frame.get(); }
 
 private:
-    void readCompletionTexts();
-
     std::unique_ptr<CMainFrame> m_frame;
 };
