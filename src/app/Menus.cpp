@@ -1,14 +1,8 @@
 #include "app/Menus.h"
 
-#include "base/StringTable.h"
 #include "ui/UiText.h"
 
 namespace {
-
-QString text(int id)
-{
-    return fromAnsi(LoadText(id));
-}
 
 struct Label
 {
@@ -37,7 +31,7 @@ MenuNode separator()
 
 MenuNode sub(int stringId, QVector<MenuNode> children)
 {
-    return MenuNode{text(stringId), 0, std::move(children)};
+    return MenuNode{idText(stringId), 0, std::move(children)};
 }
 
 QVector<MenuNode> navigation(bool chequeBook)
@@ -89,7 +83,7 @@ QString commandLabel(int command)
 {
     for (const Label& l : kLabels) {
         if (l.command == command) {
-            return text(l.stringId);
+            return idText(l.stringId);
         }
     }
     return QString();
@@ -97,7 +91,7 @@ QString commandLabel(int command)
 
 QString statusText(int command)
 {
-    return text(command).section(QLatin1Char('\n'), 0, 0);
+    return idText(command).section(QLatin1Char('\n'), 0, 0);
 }
 
 } // namespace Menus
