@@ -60,7 +60,7 @@ bool LookupBank(const std::string& path, const std::string& bankCode, CBankDirec
     for (size_t i = 0; i < header.size(); ++i) {
         const std::string name = trimmed(header[i]);
         auto take = [&](int& column, const char* wanted) {
-            if (column < 0 && equalsNoCase(name, wanted))
+            if (column < 0 && equalsIgnoreCaseCp1252(name, wanted))
                 column = static_cast<int>(i);
         };
         take(blz, "BLZ");
@@ -78,7 +78,7 @@ bool LookupBank(const std::string& path, const std::string& bankCode, CBankDirec
         auto cell = [&](int column) {
             return column >= 0 && static_cast<size_t>(column) < cells.size() ? trimmed(cells[column]) : std::string();
         };
-        if (!equalsNoCase(cell(blz), bankCode))
+        if (!equalsIgnoreCaseCp1252(cell(blz), bankCode))
             continue;
         entry.bankCode = bankCode;
         entry.institute = cell(institute);

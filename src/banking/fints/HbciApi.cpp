@@ -207,7 +207,7 @@ bool CHbciApi::Synchronize(CHbciKonto& konto, CHbciVariables& vars, CHbciTranspo
             continue;
         }
         const std::string& hikom = vars.Text("hikom");
-        if (!retriedAddress && !hikom.empty() && !equalsNoCase(hikom, konto.url)) {
+        if (!retriedAddress && !hikom.empty() && !equalsIgnoreCaseCp1252(hikom, konto.url)) {
             retriedAddress = true;
             konto.url = hikom;
             continue;

@@ -251,14 +251,14 @@ bool ExtractPayload(const std::string& reply, CHbciVariables& vars, std::string&
     CHbciSegmentList list;
     list.Parse(reply);
     const auto& segs = list.segments();
-    if (segs.empty() || !equalsNoCase(segs[0].code, "HNHBK"))
+    if (segs.empty() || !equalsIgnoreCaseCp1252(segs[0].code, "HNHBK"))
         return false;
     vars.SetText("dialogid", segs[0].Get(4, 1));
     if (!list.ByCode("HNVSK") && list.ByCode("HIRMG")) {
         payload = reply;
         return true;
     }
-    if (segs.size() < 3 || !equalsNoCase(segs[1].code, "HNVSK") || !equalsNoCase(segs[2].code, "HNVSD"))
+    if (segs.size() < 3 || !equalsIgnoreCaseCp1252(segs[1].code, "HNVSK") || !equalsIgnoreCaseCp1252(segs[2].code, "HNVSD"))
         return false;
     const CHbciElement* data = segs[2].Element(2, 1);
     if (!data)
@@ -292,7 +292,7 @@ bool EvaluateReply(const std::string& reply, CHbciVariables& vars, CHbciSegmentL
 
     vars.SetText("newitan", "");
     for (const auto& seg : segments.segments()) {
-        if (!equalsNoCase(seg.code, "HIRMS") && !equalsNoCase(seg.code, "HIRMG"))
+        if (!equalsIgnoreCaseCp1252(seg.code, "HIRMS") && !equalsIgnoreCaseCp1252(seg.code, "HIRMG"))
             continue;
         forEachDataElement(seg, 2, 19, [&](int n) {
             const int code = seg.GetInt(n, 1);
@@ -320,7 +320,7 @@ bool EvaluateReply(const std::string& reply, CHbciVariables& vars, CHbciSegmentL
         };
         list(*hirmg);
         for (const auto& seg : segments.segments())
-            if (equalsNoCase(seg.code, "HIRMS"))
+            if (equalsIgnoreCaseCp1252(seg.code, "HIRMS"))
                 list(seg);
         vars.SetInt("hirmscount", count);
         if (const CHbciSegment* hikom = segments.ByCode("HIKOM")) {
@@ -432,7 +432,7 @@ bool EvaluateStatementReply(const std::string& reply, CHbciVariables& vars, CHbc
     // is a plain success, so the continuation point is looked for in every case.
     const int job = vars.Int("hkkaz");
     for (const auto& seg : segments.segments()) {
-        if (seg.reference != job || !equalsNoCase(seg.code, "HIRMS"))
+        if (seg.reference != job || !equalsIgnoreCaseCp1252(seg.code, "HIRMS"))
             continue;
         for (int n = 2; seg.Exists(n, 1) && vars.Text("aufsetzpunkt").empty(); ++n)
             if (seg.GetInt(n, 1) == 3040)

@@ -234,7 +234,7 @@ size_t CHbciSegmentList::Parse(const std::string& bytes)
 const CHbciSegment* CHbciSegmentList::ByCode(const std::string& code) const
 {
     for (const auto& seg : m_segments)
-        if (equalsNoCase(seg.code, code))
+        if (equalsIgnoreCaseCp1252(seg.code, code))
             return &seg;
     return nullptr;
 }
@@ -242,7 +242,7 @@ const CHbciSegment* CHbciSegmentList::ByCode(const std::string& code) const
 const CHbciSegment* CHbciSegmentList::ByCodeAndReference(const std::string& code, int reference) const
 {
     for (const auto& seg : m_segments)
-        if (seg.reference == reference && equalsNoCase(seg.code, code))
+        if (seg.reference == reference && equalsIgnoreCaseCp1252(seg.code, code))
             return &seg;
     return nullptr;
 }

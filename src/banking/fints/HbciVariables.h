@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Cp1252.h"
+
 #include <array>
 #include <string>
 #include <unordered_map>
@@ -66,6 +68,6 @@ private:
     std::unordered_map<std::string, int> m_index;
 };
 
-// Case-insensitive (ASCII) comparison and lowering used across the client.
-bool equalsNoCase(const std::string& a, const std::string& b);
+// Lowering of codes and names used across the client; comparing without regard to case
+// is equalsIgnoreCaseCp1252 of the code page layer.
 std::string toLowerAscii(std::string text);
