@@ -11,6 +11,11 @@ ifdef CI
 CMAKE_ARGS += -DZALDERO_WERROR=ON
 endif
 
+# A compiler cache, where one is installed, speeds up rebuilds of several checkouts.
+ifneq ($(shell command -v ccache),)
+CMAKE_ARGS += -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+endif
+
 .PHONY: all deps configure build run test bench fuzz format clean
 
 all: build

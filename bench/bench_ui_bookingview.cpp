@@ -12,9 +12,9 @@
 #include "store/MasterData.h"
 #include "store/Stammdaten.h"
 #include "store/VarBase.h"
-#include "ui/BuchenDlg.h"
+#include "ui/views/BuchenDlg.h"
 #include "ui/CommandIcons.h"
-#include "ui/NewListCtrl3.h"
+#include "ui/controls/NewListCtrl3.h"
 #include "ui/Theme.h"
 
 #include <QApplication>

@@ -9,11 +9,11 @@
 #include "store/MasterData.h"
 #include "store/Stammdaten.h"
 #include "ui/CommandIcons.h"
-#include "ui/EAStatCtrl.h"
-#include "ui/GroupCtrl2.h"
-#include "ui/HandbuchDlg.h"
+#include "ui/controls/EAStatCtrl.h"
+#include "ui/controls/GroupCtrl2.h"
+#include "ui/dialogs/HandbuchDlg.h"
 #include "ui/UiText.h"
-#include "ui/UniSpracheWaehlenDlg.h"
+#include "ui/dialogs/UniSpracheWaehlenDlg.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/GroupCtrl2.h"
+#include "ui/controls/GroupCtrl2.h"
 
 #include <QVector>
 

@@ -4,7 +4,7 @@
 #include "app/ViewRegistry.h"
 #include "base/StringTable.h"
 #include "ui/CommandIcons.h"
-#include "ui/EAStatCtrl.h"
+#include "ui/controls/EAStatCtrl.h"
 #include "ui/Theme.h"
 #include "ui/UiText.h"
 

@@ -4,13 +4,13 @@
 #include "base/Folders.h"
 #include "store/UniStammdaten.h"
 #include "store/VarBase.h"
-#include "ui/AutoNotizenDlg.h"
-#include "ui/BuchenDlg.h"
-#include "ui/HandbuchDlg.h"
-#include "ui/OptionDlg.h"
-#include "ui/OptionStandardDlg.h"
-#include "ui/OptionWaehrungDlg.h"
-#include "ui/StammdatenListDlg.h"
+#include "ui/dialogs/AutoNotizenDlg.h"
+#include "ui/views/BuchenDlg.h"
+#include "ui/dialogs/HandbuchDlg.h"
+#include "ui/views/OptionDlg.h"
+#include "ui/dialogs/OptionStandardDlg.h"
+#include "ui/dialogs/OptionWaehrungDlg.h"
+#include "ui/dialogs/StammdatenListDlg.h"
 
 #include <QDialog>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "ui/CommandIcons.h"
 
-#include "ui/SymbolStrip.h"
+#include "ui/controls/SymbolStrip.h"
 
 #include <QColor>
 

@@ -1,6 +1,6 @@
-#include "UiMessageSink.h"
+#include "ui/UiMessageSink.h"
 
-#include "UniBoxDlg.h"
+#include "ui/dialogs/UniBoxDlg.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -1,6 +1,6 @@
-#include "UiText.h"
+#include "ui/UiText.h"
 
-#include "ListRowMarkup.h"
+#include "ui/controls/ListRowMarkup.h"
 #include "base/Cp1252.h"
 #include "base/StringTable.h"
 

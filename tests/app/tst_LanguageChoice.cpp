@@ -5,7 +5,7 @@
 #include "base/Language.h"
 #include "base/RegistryProfile.h"
 #include "base/StringTable.h"
-#include "ui/UniSpracheWaehlenDlg.h"
+#include "ui/dialogs/UniSpracheWaehlenDlg.h"
 
 #include <QListWidget>
 #include <QTemporaryDir>

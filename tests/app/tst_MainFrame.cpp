@@ -8,7 +8,7 @@
 #include "base/Language.h"
 #include "base/RegistryProfile.h"
 #include "store/Stammdaten.h"
-#include "ui/GroupCtrl2.h"
+#include "ui/controls/GroupCtrl2.h"
 
 #include <QAction>
 #include <QLabel>

@@ -6,11 +6,11 @@
 #include "app/ViewRegistry.h"
 #include "base/Language.h"
 #include "base/RegistryProfile.h"
-#include "ui/BitmapCombo.h"
-#include "ui/BuchenDlg.h"
-#include "ui/ButtonBar.h"
-#include "ui/OptionDlg.h"
-#include "ui/OptionPageList.h"
+#include "ui/controls/BitmapCombo.h"
+#include "ui/views/BuchenDlg.h"
+#include "ui/controls/ButtonBar.h"
+#include "ui/views/OptionDlg.h"
+#include "ui/controls/OptionPageList.h"
 
 #include <QDialog>
 #include <QLineEdit>

@@ -7,9 +7,9 @@
 #include "base/Folders.h"
 #include "store/MasterData.h"
 #include "store/Stammdaten.h"
-#include "ui/GroupCtrl2.h"
-#include "ui/HandbuchDlg.h"
-#include "ui/OptionDlg.h"
+#include "ui/controls/GroupCtrl2.h"
+#include "ui/dialogs/HandbuchDlg.h"
+#include "ui/views/OptionDlg.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

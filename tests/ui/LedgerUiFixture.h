@@ -12,7 +12,7 @@
 #include "store/Stammdaten.h"
 #include "store/StandardBuchung.h"
 #include "ui/Theme.h"
-#include "ui/UniBoxDlg.h"
+#include "ui/dialogs/UniBoxDlg.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,11 +1,11 @@
 #include "base/Language.h"
-#include "ui/ButtonBar.h"
+#include "ui/controls/ButtonBar.h"
 #include "ui/DialogBuilder.h"
-#include "ui/HtmlTextCtrl.h"
-#include "ui/MyTabCtrl.h"
-#include "ui/NewHelpCtrl.h"
-#include "ui/NewHtmlCtrl.h"
-#include "ui/NewTextCtrl.h"
+#include "ui/controls/HtmlTextCtrl.h"
+#include "ui/controls/MyTabCtrl.h"
+#include "ui/controls/NewHelpCtrl.h"
+#include "ui/controls/NewHtmlCtrl.h"
+#include "ui/controls/NewTextCtrl.h"
 #include "ui/Theme.h"
 
 #include <QCheckBox>

@@ -1,0 +1,305 @@
+#include "ui/controls/ButtonBar.h"
+
+#include "ui/Theme.h"
+
+#include <QHelpEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+
+namespace {
+
+const QColor kBackground(237, 233, 217);
+const QColor kSeparator(207, 203, 187);
+const QColor kPressedFrame(157, 153, 137);
+const QColor kHotFill(247, 243, 227);
+const QColor kDisabledText(177, 173, 157);
+
+} // namespace
+
+CButtonBar::CButtonBar(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("buttonBar"));
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void CButtonBar::setText(const QString& text)
+{
+    m_buttons.clear();
+    if (!text.isEmpty()) {
+        const QStringList names = text.split(QLatin1Char('|'));
+        for (int i = 0; i < names.size() && i < MaxButtons; ++i) {
+            Button b;
+            b.text = names[i];
+            if (b.text.startsWith(QLatin1String("<b>"))) {
+                b.text.remove(0, 3);
+                b.bold = true;
+            }
+            m_buttons.push_back(b);
+        }
+    }
+    m_hot = m_pressed = -1;
+    m_relayout = true;
+    update();
+}
+
+QString CButtonBar::buttonText(int index) const
+{
+    return index >= 0 && index < count() ? m_buttons[index].text : QString();
+}
+
+void CButtonBar::setCommand(int index, int command)
+{
+    if (index >= 0 && index < count()) {
+        m_buttons[index].command = command;
+    }
+}
+
+void CButtonBar::setMenu(int index, QMenu* menu)
+{
+    if (index >= 0 && index < count()) {
+        m_buttons[index].menu = menu;
+        m_relayout = true;
+        update();
+    }
+}
+
+void CButtonBar::setDisabled(int index, bool disabled)
+{
+    if (index >= 0 && index < count() && m_buttons[index].disabled != disabled) {
+        m_buttons[index].disabled = disabled;
+        update();
+    }
+}
+
+void CButtonBar::setToolTip(int index, const QString& text)
+{
+    if (index >= 0 && index < count()) {
+        m_buttons[index].toolTip = text;
+    }
+}
+
+QString CButtonBar::toolTip(int index) const
+{
+    return index >= 0 && index < count() ? m_buttons[index].toolTip : QString();
+}
+
+bool CButtonBar::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const int index = buttonAt(help->pos());
+        const QString text = toolTip(index);
+        if (text.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), text, this, buttonRect(index));
+        }
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void CButtonBar::setOn(int index, bool on)
+{
+    if (index >= 0 && index < count() && m_buttons[index].on != on) {
+        m_buttons[index].on = on;
+        update();
+    }
+}
+
+bool CButtonBar::isOn(int index) const
+{
+    return index >= 0 && index < count() && m_buttons[index].on;
+}
+
+bool CButtonBar::isButtonDisabled(int index) const
+{
+    return index >= 0 && index < count() && m_buttons[index].disabled;
+}
+
+void CButtonBar::setRightAligned(bool on)
+{
+    m_rightAligned = on;
+    m_relayout = true;
+    update();
+}
+
+void CButtonBar::setMenusUpwards(bool on)
+{
+    m_upwards = on;
+}
+
+QFont CButtonBar::barFont(bool bold) const
+{
+    QFont f(Theme::defaultFace());
+    f.setPointSize(9);
+    f.setBold(bold);
+    return f;
+}
+
+void CButtonBar::layoutButtons() const
+{
+    if (!m_relayout) {
+        return;
+    }
+    const int widthA = QFontMetrics(barFont(true)).horizontalAdvance(QLatin1Char('A'));
+    int x = 0;
+    for (Button& b : m_buttons) {
+        const int textWidth = QFontMetrics(barFont(b.bold)).horizontalAdvance(b.text);
+        const int w = textWidth + 4 * widthA + (b.menu ? 16 : 0);
+        b.rect = QRect(x, 0, w, height());
+        x += w + 1;
+    }
+    if (m_rightAligned && !m_buttons.isEmpty()) {
+        const int shift = (width() - 1) - m_buttons.back().rect.right();
+        for (Button& b : m_buttons) {
+            b.rect.translate(shift, 0);
+        }
+    }
+    m_relayout = false;
+}
+
+QRect CButtonBar::buttonRect(int index) const
+{
+    layoutButtons();
+    return index >= 0 && index < count() ? m_buttons[index].rect : QRect();
+}
+
+int CButtonBar::buttonAt(const QPoint& pos) const
+{
+    layoutButtons();
+    for (int i = 0; i < count(); ++i) {
+        if (m_buttons[i].rect.contains(pos)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+QSize CButtonBar::sizeHint() const
+{
+    return QSize(400, QFontMetrics(barFont(true)).height() + 12);
+}
+
+void CButtonBar::resizeEvent(QResizeEvent*)
+{
+    m_relayout = true;
+}
+
+void CButtonBar::drawArrow(QPainter& p, const QRect& r, int kind) const
+{
+    // kind 0 up, 1 down, 2 switched on (a check mark)
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(60, 60, 60), 1.5));
+    const QPointF c = QRectF(r).center();
+    if (kind == 2) {
+        const QPointF pts[] = {c + QPointF(-4, 0), c + QPointF(-1, 3), c + QPointF(4, -3)};
+        p.drawPolyline(pts, 3);
+    } else {
+        p.setBrush(QColor(60, 60, 60));
+        const qreal d = kind == 1 ? 1 : -1;
+        const QPointF pts[] = {c + QPointF(-3.5, -2 * d), c + QPointF(3.5, -2 * d), c + QPointF(0, 2 * d)};
+        p.drawPolygon(pts, 3);
+    }
+    p.restore();
+}
+
+void CButtonBar::paintEvent(QPaintEvent*)
+{
+    layoutButtons();
+    QPainter p(this);
+    p.fillRect(rect(), kBackground);
+    for (int i = 0; i < count(); ++i) {
+        const Button& b = m_buttons[i];
+        const bool pressed = i == m_pressed;
+        const bool hot = i == m_hot && m_pressed < 0;
+        if (!b.disabled && (hot || pressed || b.on)) {
+            p.fillRect(b.rect, kHotFill);
+            if (pressed || b.on) {
+                p.setPen(kPressedFrame);
+                p.drawRect(b.rect.adjusted(0, 0, -1, -1));
+            }
+        }
+        p.setPen(kSeparator);
+        const int sx = m_rightAligned ? b.rect.left() - 1 : b.rect.right() + 1;
+        p.drawLine(sx, b.rect.top() + 1, sx, b.rect.bottom() - 1);
+
+        const QFont f = barFont(b.bold);
+        p.setFont(f);
+        p.setPen(b.disabled ? kDisabledText : QColor(Qt::black));
+        const QFontMetrics fm(f);
+        const int textWidth = fm.horizontalAdvance(b.text);
+        const bool arrow = b.menu || b.on;
+        const int blockWidth = textWidth + (arrow ? 13 : 0);
+        int x = b.rect.left() + (b.rect.width() - blockWidth) / 2;
+        if (!b.disabled && (pressed || b.on)) {
+            x += 1;
+        }
+        p.drawText(QRect(x, b.rect.top(), textWidth + 2, b.rect.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextHideMnemonic, b.text);
+        if (arrow) {
+            drawArrow(p, QRect(x + textWidth + 3, b.rect.center().y() - 5, 10, 10), b.on ? 2 : (m_upwards ? 0 : 1));
+        }
+    }
+}
+
+void CButtonBar::mouseMoveEvent(QMouseEvent* event)
+{
+    const int i = buttonAt(event->position().toPoint());
+    if (i != m_hot) {
+        m_hot = i;
+        update();
+    }
+    setCursor(i >= 0 && !m_buttons[i].disabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void CButtonBar::leaveEvent(QEvent*)
+{
+    if (m_hot >= 0) {
+        m_hot = -1;
+        update();
+    }
+}
+
+void CButtonBar::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    const int i = buttonAt(event->position().toPoint());
+    if (i < 0) {
+        return;
+    }
+    m_pressed = i;
+    update();
+    Button& b = m_buttons[i];
+    if (b.menu && !b.disabled) {
+        const QPoint at = m_upwards ? b.rect.topLeft() - QPoint(0, b.menu->sizeHint().height()) : b.rect.bottomLeft();
+        b.menu->exec(mapToGlobal(at));
+        m_pressed = -1;
+        m_hot = -1;
+        update();
+    }
+}
+
+void CButtonBar::mouseReleaseEvent(QMouseEvent* event)
+{
+    const int pressed = m_pressed;
+    m_pressed = -1;
+    m_hot = -1;
+    update();
+    if (pressed < 0 || buttonAt(event->position().toPoint()) != pressed) {
+        return;
+    }
+    const Button& b = m_buttons[pressed];
+    if (b.command != 0 && !b.menu && !b.disabled) {
+        emit commandTriggered(b.command);
+    }
+}

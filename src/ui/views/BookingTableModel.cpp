@@ -1,0 +1,87 @@
+#include "ui/views/BookingTableModel.h"
+
+#include "ui/controls/ListRowMarkup.h"
+#include "ui/controls/ListRowModel.h"
+#include "ui/UiText.h"
+#include "ledger/BookingListModel.h"
+
+BookingTableModel::BookingTableModel(BookingListModel& list, QObject* parent) : QAbstractTableModel(parent), m_list(list)
+{
+}
+
+void BookingTableModel::reload()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+int BookingTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_list.rowCount();
+}
+
+int BookingTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : BookingColumnCount;
+}
+
+QVariant BookingTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid)) {
+        return {};
+    }
+    const BookingRow& row = m_list.row(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        return plainListText(fromAnsi(row.cells[static_cast<size_t>(index.column())]));
+    case ListRowModel::RawTextRole:
+        return fromAnsi(row.cells[static_cast<size_t>(index.column())]);
+    case ListRowModel::KeyRole:
+        return row.id;
+    case ListRowModel::ImageRole:
+        return -1;
+    case ListRowModel::RowKindRole:
+        return static_cast<int>(listRowKind(fromAnsi(row.cells[0])));
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(
+            (BookingColumns::rightAligned(static_cast<BookingColumn>(index.column())) ? Qt::AlignRight : Qt::AlignLeft) |
+            Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+QVariant BookingTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= BookingColumnCount) {
+        return {};
+    }
+    const auto column = static_cast<BookingColumn>(section);
+    if (role == Qt::DisplayRole) {
+        return plainText(BookingColumns::title(column));
+    }
+    if (role == Qt::TextAlignmentRole) {
+        return QVariant::fromValue((BookingColumns::rightAligned(column) ? Qt::AlignRight : Qt::AlignLeft) |
+                                   Qt::AlignVCenter);
+    }
+    return {};
+}
+
+Qt::ItemFlags BookingTableModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid)) {
+        return Qt::NoItemFlags;
+    }
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
+
+void BookingTableModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= BookingColumnCount) {
+        return;
+    }
+    beginResetModel();
+    m_list.sort(static_cast<BookingColumn>(column), order == Qt::AscendingOrder);
+    endResetModel();
+}
