@@ -9,10 +9,10 @@
 #include "store/MasterData.h"
 #include "store/Stammdaten.h"
 #include "ui/CommandIcons.h"
+#include "ui/UiText.h"
 #include "ui/controls/EAStatCtrl.h"
 #include "ui/controls/GroupCtrl2.h"
 #include "ui/dialogs/HandbuchDlg.h"
-#include "ui/UiText.h"
 #include "ui/dialogs/UniSpracheWaehlenDlg.h"
 
 #include <QAction>
@@ -31,7 +31,6 @@
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
-
 #include <unistd.h>
 
 namespace {
@@ -75,8 +74,7 @@ QFont& baseApplicationFont()
 
 } // namespace
 
-CMainFrame::CMainFrame(QWidget* parent)
-    : QMainWindow(parent)
+CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(fromAnsi(LoadText(128)));
@@ -125,9 +123,9 @@ QAction* CMainFrame::action(int command)
 
 void CMainFrame::buildActions()
 {
-    const int commands[] = {32776, 32777, 32801, 32802, 32930, 32800, 32908, 32778, 32779, 53256, 32818,
-                            57665, 53262, 32941, 32940, 53302, 53304, 53252, 32830, 32826, 57664, 53258,
-                            32784, 32790, 32792, 32788, 32839, 32828};
+    const int commands[] = {32776, 32777, 32801, 32802, 32930, 32800, 32908, 32778, 32779, 53256,
+                            32818, 57665, 53262, 32941, 32940, 53302, 53304, 53252, 32830, 32826,
+                            57664, 53258, 32784, 32790, 32792, 32788, 32839, 32828};
     for (int command : commands) {
         QAction* a = action(command);
         a->setIcon(CommandIcons::icon(command));
@@ -200,12 +198,11 @@ void CMainFrame::buildNavigationBar()
     layout->addSpacing(2);
 
     m_group = new CGroupCtrl2(bar);
-    m_group->fillFromMenu(Menus::menu(CStammdaten().GetScheckbuch() ? Menus::NavigationWithChequeBook
-                                                                     : Menus::Navigation));
+    m_group->fillFromMenu(
+        Menus::menu(CStammdaten().GetScheckbuch() ? Menus::NavigationWithChequeBook : Menus::Navigation));
     connect(m_group, &CGroupCtrl2::commandTriggered, this, &CMainFrame::postCommand);
     layout->addWidget(m_group);
     layout->addStretch(1);
-
 
     dock->setWidget(bar);
     dock->setFixedWidth(224);
@@ -464,10 +461,7 @@ void CMainFrame::chooseLanguage()
 
 void CMainFrame::openManualFile()
 {
-    const QString path = CHandbuchDlg::manualPath(QString::fromStdString(GetLanguageCode(GetLanguage())));
-    if (!path.isEmpty()) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-    }
+    CHandbuchDlg::openManualPdf(QString::fromStdString(GetLanguageCode(GetLanguage())), this);
 }
 
 void CMainFrame::reloadData()
@@ -493,8 +487,8 @@ void CMainFrame::retranslate()
         it.value()->setToolTip(QString(label).remove(QLatin1Char('&')));
     }
     buildMenuBar();
-    m_group->fillFromMenu(Menus::menu(CStammdaten().GetScheckbuch() ? Menus::NavigationWithChequeBook
-                                                                     : Menus::Navigation));
+    m_group->fillFromMenu(
+        Menus::menu(CStammdaten().GetScheckbuch() ? Menus::NavigationWithChequeBook : Menus::Navigation));
     m_statusLanguage->setText(fromAnsi(LoadText(Language::FirstNameId + GetLanguage())));
     m_statusDate->setText(fromAnsi(FormatDate(Date::today())));
     updateCommandStates();

@@ -102,6 +102,16 @@ std::vector<int> offeredLanguages()
             Language::French, Language::Spanish, Language::Polish};
 }
 
+std::vector<int> installedLanguages()
+{
+    std::vector<int> installed;
+    for (int language : offeredLanguages()) {
+        if (language == Language::German || !findLanguageFile(languageFileName(language)).empty())
+            installed.push_back(language);
+    }
+    return installed;
+}
+
 int GetLanguage()
 {
     return normalised(g_language.load());

@@ -23,6 +23,9 @@ constexpr int FirstNameId = 29852;
 std::string GetLanguageCode(int language);
 // The languages the language choice offers, in order (Italian is not offered).
 std::vector<int> offeredLanguages();
+// Of those, the ones the user can actually get: German, and every other language whose
+// file is installed (choosing one without a file would silently show German).
+std::vector<int> installedLanguages();
 
 // The current language (0 when never set). Out-of-range numbers read as 0. Thread-safe.
 int GetLanguage();

@@ -4,7 +4,12 @@
 #include "base/Cp1252.h"
 #include "base/DateFormat.h"
 #include "base/Language.h"
+#include "base/MessageSink.h"
+#include "base/StringTable.h"
 #include "cli/CliCommand.h"
+#include "ledger/BookingEntry.h"
+#include "ledger/MasterDataMaintenance.h"
+#include "ledger/StandardBookings.h"
 #include "store/Buchung.h"
 #include "store/FirstRun.h"
 #include "store/Gruppen.h"
@@ -114,6 +119,41 @@ int runInit(CliContext& context)
     return 0;
 }
 
+// Stands in for the user at the entry dialog's questions and small dialogs: the hint
+// before a negative amount is answered by --yes; there is no account, person or
+// currency dialog to fill in.
+class CliEntryHost : public BookingEntryHost
+{
+public:
+    explicit CliEntryHost(bool yes) : m_yes(yes) {}
+    int negativeAmountHint(const std::string&, bool&) override
+    {
+        m_askedNegative = true;
+        return m_yes ? MessageResult::Ok : MessageResult::Cancel;
+    }
+    bool askedNegative() const { return m_askedNegative; }
+
+private:
+    bool m_yes;
+    bool m_askedNegative = false;
+};
+
+// Keeps the entry checks' messages (German markup) so that the command can say in its
+// own words what failed; the last one is shown when there are no such words.
+class CollectingSink : public MessageSink
+{
+public:
+    int showMessage(const std::string& text, unsigned style) override
+    {
+        m_last = text;
+        return defaultAnswer(style);
+    }
+    std::string lastPlain() const { return cp1252ToUtf8(withoutMarkup(m_last)); }
+
+private:
+    std::string m_last;
+};
+
 int runAddBooking(CliContext& context)
 {
     const std::string cmd = "add-booking";
@@ -127,6 +167,7 @@ int runAddBooking(CliContext& context)
     const bool hasPerson = args.option("person", personText);
     const bool hasAmount = args.option("amount", amountText);
     args.option("note", note);
+    const bool yes = args.flag("yes");
     int exitCode = 0;
     if (!checkLeftovers(cmd, args, 0, exitCode))
         return exitCode;
@@ -153,11 +194,16 @@ int runAddBooking(CliContext& context)
     if (!checkBook(cmd, true, exitCode))
         return exitCode;
     CStammdaten settings;
-    Amount amount = 0;
-    std::string currency;
-    if (!ReadAmountWithCurrency(amountText, settings.GetKomma(), amount, currency))
-        return usageError(cmd, "\"" + amountText + "\" is not an amount");
+    SetAmountFormat(AmountFormat{settings.GetKomma(), settings.GetWaehrung()});
+    {
+        Amount amount = 0;
+        std::string currency;
+        if (!ReadAmountWithCurrency(amountText, settings.GetKomma(), amount, currency))
+            return usageError(cmd, "\"" + amountText + "\" is not an amount");
+    }
 
+    // The entry dialog offers only what the book holds: its choosers cannot name an
+    // account, category or person that is not there.
     CKonto account;
     if (!account.Read(booking.m_account))
         return usageError(cmd, "there is no account with id " + accountText);
@@ -172,14 +218,14 @@ int runAddBooking(CliContext& context)
     } else if (booking.m_targetAccount != 0) {
         return usageError(cmd, "--target is only for transfers (--kind 3)");
     }
+    GetMasterData().reload();
     if (booking.m_category != 0) {
         CGruppen category;
         if (!category.Read(booking.m_category))
             return usageError(cmd, "there is no category with id " + categoryText);
         // The entry dialog offers only the categories of the booking's kind (a
         // sub-category through its main category) and those of no kind.
-        CategoryList& categories = GetMasterData().categories;
-        categories.rebuild();
+        const CategoryList& categories = GetMasterData().categories;
         const int categoryKind = categories.GetEffectiveKind(categories.find(booking.m_category));
         if (categoryKind != CategoryKind::None && categoryKind != booking.m_kind)
             return usageError(cmd, "category " + categoryText + " is not a category of kind " + kindText);
@@ -188,25 +234,36 @@ int runAddBooking(CliContext& context)
         CPerson person;
         if (!person.Read(booking.m_person))
             return usageError(cmd, "there is no person with id " + personText);
-    } else if (!hasPerson) {
-        // As in the entry dialog: without a choice the first person of the book.
-        CPerson first;
-        if (first.Next()) {
-            booking.m_person = first.m_id;
-            first.StopIteration();
-        }
     }
 
-    if (!currency.empty()) {
-        CurrencyCache& currencies = GetMasterData().currencies;
-        currencies.rebuild();
-        booking.m_typedAmount = amount;
-        amount = currencies.ConvertAmount(amount, currency, settings.GetWaehrung());
-    }
-    if (amount == 0)
-        return usageError(cmd, "the amount must not be 0");
-    booking.m_amount = amount;
+    // From here on the booking goes through the entry dialog's own model and checks.
     booking.m_note = utf8ToCp1252(note);
+    CliEntryHost host(yes);
+    BookingEntry entry(booking, &host);
+    if (!entry.setAmountText(amountText))
+        return usageError(cmd, "\"" + amountText + "\" is not an amount");
+    entry.leaveAmountField();
+    CollectingSink messages;
+    setMessageSink(&messages);
+    const bool accepted = entry.ok();
+    setMessageSink(nullptr);
+    if (!accepted) {
+        switch (entry.focus()) {
+        case EntryControl::Date:
+            return usageError(cmd, "the date must lie between 01.01.1990 and 31.12.2099");
+        case EntryControl::Amount:
+            if (host.askedNegative())
+                return usageError(cmd, "a negative amount books a reversed " +
+                                           std::string(booking.m_kind == BookingKind::Expense ? "expense" : "income") +
+                                           "; the entry dialog asks first: give --yes to book it");
+            if (booking.m_amount == 0)
+                return usageError(cmd, "the amount must not be 0");
+            break;
+        default:
+            break;
+        }
+        return usageError(cmd, messages.lastPlain());
+    }
     booking.markEnteredByHand();
     if (!booking.Add())
         return failure(cmd, "the booking could not be written");
@@ -420,30 +477,142 @@ int runRecords(CliContext& context)
     return std::fflush(stdout) == 0 ? 0 : ExitFailure;
 }
 
+// The user at the delete commands' questions: the command line itself confirms a
+// deletion; a warning that more goes with it (an account's bookings, a standing order)
+// is accepted only with --force, and a category in use needs --replace with the
+// category its bookings move to, as the replacement dialog would ask.
+class CliDeleteAnswers : public MessageSink, public MasterDataHost
+{
+public:
+    CliDeleteAnswers(bool force, uint32_t replacement) : m_force(force), m_replacement(replacement) {}
+
+    int showMessage(const std::string& text, unsigned style) override
+    {
+        const unsigned icon = style & MessageStyle::IconMask;
+        const bool question = (style & MessageStyle::ButtonMask) != MessageStyle::Ok;
+        if (question && icon == MessageStyle::IconQuestion)
+            return MessageResult::Ok;
+        m_message = cp1252ToUtf8(withoutMarkup(text));
+        if (question && icon == MessageStyle::IconWarning) {
+            m_needsForce = !m_force;
+            return m_force ? MessageResult::Ok : MessageResult::Cancel;
+        }
+        return defaultAnswer(style);
+    }
+    bool chooseReplacement(uint32_t, uint32_t& replacementId) override
+    {
+        m_needsReplacement = m_replacement == 0;
+        replacementId = m_replacement;
+        return m_replacement != 0;
+    }
+    // Why a deletion was refused, in the words of the message box.
+    std::string why() const
+    {
+        if (m_needsReplacement)
+            return "bookings use this category; give --replace ID with the category they move to";
+        if (m_needsForce)
+            return m_message + " (give --force to delete them as well)";
+        return m_message.empty() ? std::string("the record could not be deleted") : m_message;
+    }
+
+private:
+    bool m_force;
+    uint32_t m_replacement;
+    bool m_needsForce = false;
+    bool m_needsReplacement = false;
+    std::string m_message;
+};
+
+bool deleteBooking(uint32_t id, MessageSink& answers)
+{
+    constexpr int DeleteStandingOrderId = 207;
+    CBuchung booking;
+    if (!booking.Read(id))
+        return false;
+    if (booking.m_standingOrder &&
+        answers.showMessage(LoadText(DeleteStandingOrderId), MessageStyle::OkCancel | MessageStyle::IconWarning |
+                                                                 MessageStyle::DefaultButton2) != MessageResult::Ok)
+        return false;
+    booking.m_used = 0;
+    return booking.Write();
+}
+
 int runDelete(CliContext& context)
 {
+    const std::string cmd = "delete";
     CliArgs args(context.args);
+    const bool force = args.flag("force");
+    std::string replaceText;
+    const bool hasReplace = args.option("replace", replaceText);
     int exitCode = 0;
-    if (!checkLeftovers("delete", args, 1, exitCode))
+    if (!checkLeftovers(cmd, args, 1, exitCode))
         return exitCode;
     const auto rest = args.rest();
     uint32_t id = 0;
     if (rest.empty() || !parseUnsigned(rest[0], id) || id == 0)
-        return usageError("delete", "give the id of the record to delete");
-    if (!checkBook("delete", true, exitCode))
+        return usageError(cmd, "give the id of the record to delete");
+    uint32_t replacement = 0;
+    if (hasReplace && (!parseUnsigned(replaceText, replacement) || replacement == 0))
+        return usageError(cmd, "--replace needs a category id");
+    if (!checkBook(cmd, true, exitCode))
         return exitCode;
+
+    int type = 0;
     for (int code : knownTypes) {
         RawRecord record(code);
-        if (!record.Read(id))
-            continue;
-        // The record's own fields do not matter for a deletion: used 0 frees its blocks.
-        record.m_used = 0;
-        if (!record.Write())
-            return failure("delete", "record " + rest[0] + " could not be deleted");
-        std::printf("deleted record %u (type %d)\n", id, code);
-        return 0;
+        if (record.Read(id)) {
+            type = code;
+            break;
+        }
     }
-    return failure("delete", "there is no record with id " + rest[0]);
+    if (type == 0)
+        return failure(cmd, "there is no record with id " + rest[0]);
+    GetMasterData().reload();
+    if (hasReplace) {
+        if (type != CGruppen::TypeCode)
+            return usageError(cmd, "--replace is only for categories");
+        if (replacement == id || GetMasterData().categories.find(replacement).id != replacement)
+            return usageError(cmd, "there is no other category with id " + replaceText);
+    }
+
+    // The same rules as the program's delete commands, with the answers above.
+    CliDeleteAnswers answers(force, replacement);
+    setMessageSink(&answers);
+    MasterDataMaintenance maintenance(&answers);
+    bool deleted = false;
+    switch (type) {
+    case CGruppen::TypeCode:
+        deleted = maintenance.deleteCategory(id);
+        break;
+    case CKonto::TypeCode:
+        deleted = maintenance.deleteAccounts({id});
+        break;
+    case CPerson::TypeCode:
+        deleted = maintenance.deletePersons({id});
+        break;
+    case CWaehrung::TypeCode:
+        deleted = maintenance.deleteCurrencies({id});
+        break;
+    case CStandardBuchung::TypeCode:
+        deleted = StandardBookings::remove({id});
+        break;
+    case CBuchung::TypeCode:
+        deleted = deleteBooking(id, answers);
+        break;
+    default: {
+        // Records of online banking: their own fields do not matter for a deletion.
+        RawRecord record(type);
+        deleted = record.Read(id);
+        record.m_used = 0;
+        deleted = deleted && record.Write();
+        break;
+    }
+    }
+    setMessageSink(nullptr);
+    if (!deleted)
+        return failure(cmd, "record " + rest[0] + " was not deleted: " + answers.why());
+    std::printf("deleted record %u (type %d)\n", id, type);
+    return 0;
 }
 
 const CliCommand initCommand("init", "init",
@@ -453,13 +622,19 @@ const CliCommand initCommand("init", "init",
 const CliCommand addBookingCommand(
     "add-booking",
     "add-booking --date D --kind 1|2|3 --account ID [--target ID] [--category ID] [--person ID] --amount TEXT "
-    "[--note TEXT]",
-    "adds a booking as the entry dialog does (kind 1 income, 2 expense, 3 transfer to --target) and prints its id",
+    "[--note TEXT] [--yes]",
+    "adds a booking as the entry dialog does (kind 1 income, 2 expense, 3 transfer to --target), with its checks, "
+    "and prints its id; --yes books what the dialog would ask about first (a negative amount)",
     runAddBooking);
 const CliCommand recordsCommand("records", "records [--type N]",
                                 "lists every record (or those of type code N) in file order: type, id, first block, "
                                 "block count, then the fields, tab-separated",
                                 runRecords);
-const CliCommand deleteCommand("delete", "delete ID", "deletes the record with this id", runDelete);
+const CliCommand deleteCommand("delete", "delete ID [--force] [--replace ID]",
+                               "deletes the record with this id by the program's rules: a category that bookings "
+                               "use needs --replace with the category they move to, a main category its "
+                               "sub-categories deleted first; an account with bookings (which go with it) and a "
+                               "standing order need --force",
+                               runDelete);
 
 } // namespace

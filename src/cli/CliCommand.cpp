@@ -1,5 +1,7 @@
 #include "cli/CliCommand.h"
 
+#include "output/MarkupTokens.h"
+
 #include <algorithm>
 
 namespace {
@@ -99,4 +101,29 @@ std::vector<std::string> CliArgs::unknownOptions() const
             unknown.push_back(m_args[i]);
     }
     return unknown;
+}
+
+std::string withoutMarkup(const std::string& text)
+{
+    std::string plain;
+    plain.reserve(text.size());
+    size_t lineStart = 0;
+    // Line by line, so that a stray "<" never swallows the rest of the output.
+    while (lineStart <= text.size()) {
+        size_t lineEnd = text.find('\n', lineStart);
+        const bool last = lineEnd == std::string::npos;
+        if (last)
+            lineEnd = text.size();
+        for (const MarkupToken& token : tokenizeMarkup(std::string_view(text).substr(lineStart, lineEnd - lineStart))) {
+            if (token.kind != MarkupTokenKind::Tag)
+                plain += token.text;
+            else if (token.text == "<br>" || token.text == "<BR>")
+                plain += ' ';
+        }
+        if (last)
+            break;
+        plain += '\n';
+        lineStart = lineEnd + 1;
+    }
+    return plain;
 }

@@ -8,8 +8,8 @@
 // own source file, so that areas of the program add commands without touching main.
 struct CliContext
 {
-    std::string baseFolder;         // --base DIR, or the working directory
-    std::vector<std::string> args;  // the arguments after the command name
+    std::string baseFolder;        // --base DIR, or the working directory
+    std::vector<std::string> args; // the arguments after the command name
 };
 
 using CliHandler = std::function<int(CliContext&)>;
@@ -49,3 +49,7 @@ private:
     std::vector<bool> m_taken = std::vector<bool>(m_args.size(), false);
     std::string m_error;
 };
+
+// The text without its markup tags (a line break tag becomes a blank), as people read
+// it: what "--plain" prints. Works on Windows-1252 and UTF-8 alike.
+std::string withoutMarkup(const std::string& text);

@@ -49,6 +49,17 @@ private:
     uint64_t m_state;
 };
 
+// The running balances that decide how cash and card bookings are paid.
+struct Balances
+{
+    int32_t cash = 0;
+    int32_t card = 0;
+};
+
+constexpr int32_t CashOpening = 12000;
+constexpr int32_t CashFloat = 30000; // what the cash machine tops the purse up to
+constexpr int32_t MinimumCents = 10;
+
 struct Book
 {
     uint32_t cash = 0, bank = 0, card = 0, savings = 0;
@@ -163,6 +174,11 @@ bool prepareBook(Book& book, bool fresh)
         if (bank.Read(book.bank)) {
             bank.m_openingBalance = 184550;
             bank.Write();
+        }
+        CKonto cash;
+        if (cash.Read(book.cash)) {
+            cash.m_openingBalance = CashOpening;
+            cash.Write();
         }
         const std::pair<int, int32_t> budgets[] = {{404, 60000}, {411, 25000}, {416, 12000}};
         for (const auto& [textId, cents] : budgets) {
@@ -327,6 +343,95 @@ Planned variableBooking(const Book& b, Random& random, const std::vector<Variabl
     return p;
 }
 
+int32_t effectOn(const Planned& p)
+{
+    return p.kind == BookingKind::Income ? p.amount : -p.amount;
+}
+
+// What a month of the household spends beyond its fixed bookings: the income that
+// arrives in it, less the fixed costs and savings, less a modest surplus that stays on
+// the bank account. A month that is still running gets the share of the days gone by.
+int64_t variableBudget(const Book& b, const std::vector<Planned>& fixed, int lastDay, int daysInMonth)
+{
+    int64_t income = 0, spent = 0;
+    for (const Planned& p : fixed) {
+        if (p.kind == BookingKind::Income)
+            income += p.amount;
+        else if (p.kind == BookingKind::Expense || p.target == b.savings)
+            spent += p.amount;
+    }
+    const int64_t surplus = income * 6 / 100;
+    return std::max<int64_t>(0, (income - spent - surplus) * lastDay / daysInMonth);
+}
+
+// The bookings of one month, sorted by day: the fixed ones first (as many as the
+// quota allows), then everyday spending whose amounts are scaled to what the month can
+// afford, so that a book of any size lives within its means.
+std::vector<Planned> plannedMonth(const Book& book, Random& random, const std::vector<Variable>& table, int totalWeight,
+                                  int month, int year, int yearsIn, int lastDay, long long quota)
+{
+    std::vector<Planned> planned = fixedBookings(book, random, month, year, yearsIn);
+    if (static_cast<long long>(planned.size()) > quota)
+        planned.resize(static_cast<size_t>(quota));
+    const int64_t fixedBudget = variableBudget(book, planned, lastDay, Date::daysInMonth(month, year));
+    // In the month that is still running, only what has already happened.
+    std::erase_if(planned, [lastDay](const Planned& p) { return p.day > lastDay; });
+    const size_t fixedCount = planned.size();
+    int64_t spending = 0;
+    int64_t budget = fixedBudget;
+    while (static_cast<long long>(planned.size()) < quota) {
+        planned.push_back(variableBooking(book, random, table, totalWeight, month, lastDay));
+        if (planned.back().kind == BookingKind::Expense)
+            spending += planned.back().amount;
+        else if (planned.back().kind == BookingKind::Income)
+            budget += planned.back().amount; // a refund is spent like any income
+    }
+    if (spending > budget) {
+        for (size_t i = fixedCount; i < planned.size(); ++i) {
+            Planned& p = planned[i];
+            if (p.kind != BookingKind::Expense)
+                continue;
+            p.amount = static_cast<int32_t>(std::max<int64_t>(MinimumCents, p.amount * budget / spending));
+        }
+    }
+    std::stable_sort(planned.begin(), planned.end(), [](const Planned& a, const Planned& b) { return a.day < b.day; });
+    return planned;
+}
+
+// Walks a month in day order and makes its money movements fit the accounts: the cash
+// machine tops the purse up, what the purse cannot pay goes on the bank card, and the
+// credit card is settled with exactly what it owes.
+std::vector<Planned> settleAccounts(const Book& b, std::vector<Planned> planned, Balances& balances)
+{
+    for (Planned& p : planned) {
+        if (p.kind == BookingKind::Transfer && p.target == b.cash) {
+            const int32_t wanted = CashFloat - balances.cash;
+            p.amount = std::clamp<int32_t>((wanted + 999) / 1000 * 1000, 2000, 50000);
+        } else if (p.kind == BookingKind::Transfer && p.target == b.card) {
+            if (balances.card < 0) {
+                p.amount = -balances.card;
+            } else {
+                // Nothing to settle: the trip to the bank is one to the cash machine.
+                p.target = b.cash;
+                p.category = b.category(402);
+                p.note = cp("Geldautomat");
+                p.amount = 10000;
+            }
+        } else if (p.kind == BookingKind::Expense && p.account == b.cash && balances.cash < p.amount) {
+            p.account = b.bank;
+        }
+        if (p.account == b.cash)
+            balances.cash += effectOn(p);
+        else if (p.account == b.card)
+            balances.card += effectOn(p);
+        if (p.kind == BookingKind::Transfer && p.target == b.cash)
+            balances.cash += p.amount;
+        else if (p.kind == BookingKind::Transfer && p.target == b.card)
+            balances.card += p.amount;
+    }
+    return planned;
+}
+
 bool addStandingOrders(const Book& b, const Date& until)
 {
     for (const CBuchung& booking : readAll<CBuchung>()) {
@@ -420,32 +525,38 @@ int runDemo(CliContext& context)
     Book book;
     bool ok = (!fresh || CreateFirstRunRecords(GetLanguage())) && prepareBook(book, fresh);
 
-    // About sixty bookings a month, over one to ten years ending with `until`.
+    // About sixty bookings a month, over one to ten years ending with `until`; each
+    // month gets its share by the days it covers, so that a month that has only begun
+    // does not crowd a whole month's bookings into its first days.
     const int months = static_cast<int>(std::clamp<long long>((count + 59) / 60, 12, 120));
     Date month(1, until.month, until.year);
     month.addMonths(-(months - 1));
     const Date first = month;
+    long long totalDays = 0;
+    {
+        Date m = first;
+        for (int i = 0; i < months; ++i, m.addMonths(1))
+            totalDays += i + 1 < months ? Date::daysInMonth(m.month, m.year) : until.day;
+    }
     Random random(seed);
     const std::vector<Variable> table = variableBookings();
     int totalWeight = 0;
     for (const Variable& v : table)
         totalWeight += v.weight;
 
+    Balances balances;
+    balances.cash = fresh ? CashOpening : 0;
     long long added = 0;
+    long long daysBefore = 0;
     for (int m = 0; ok && m < months; ++m, month.addMonths(1)) {
-        const long long quota = count / months + (m < count % months ? 1 : 0);
         const int days = Date::daysInMonth(month.month, month.year);
-        const int lastDay = (month.month == until.month && month.year == until.year) ? until.day : days;
-        std::vector<Planned> planned = fixedBookings(book, random, month.month, month.year, m / 12);
-        // In the month that is still running, only what has already happened.
-        std::erase_if(planned, [lastDay](const Planned& p) { return p.day > lastDay; });
-        if (static_cast<long long>(planned.size()) > quota)
-            planned.resize(static_cast<size_t>(quota));
-        while (static_cast<long long>(planned.size()) < quota)
-            planned.push_back(variableBooking(book, random, table, totalWeight, month.month, lastDay));
-        std::stable_sort(planned.begin(), planned.end(),
-                         [](const Planned& a, const Planned& b) { return a.day < b.day; });
-        for (const Planned& p : planned) {
+        const int lastDay = m + 1 < months ? days : until.day;
+        const long long quota = count * (daysBefore + lastDay) / totalDays - count * daysBefore / totalDays;
+        daysBefore += lastDay;
+        const std::vector<Planned> planned =
+            plannedMonth(book, random, table, totalWeight, month.month, month.year, m / 12, lastDay, quota);
+        std::vector<Planned> settled = settleAccounts(book, planned, balances);
+        for (const Planned& p : settled) {
             CBuchung booking;
             booking.m_date = Date(std::min(p.day, lastDay), month.month, month.year);
             booking.m_entryDate = booking.m_date;

@@ -11,18 +11,22 @@
 #include "cli/CliCommand.h"
 #include "store/VarBase.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 void printHelp(std::FILE* out)
 {
-    std::fprintf(out, "usage: zaldero-cli [--base DIR] COMMAND [ARGUMENTS]\n\n");
-    std::fprintf(out, "The book is DIR/daten/kelvor4.vdt (DIR defaults to the working directory).\n\n");
+    std::fprintf(out, "usage: zaldero-cli [--base DIR] [--plain] COMMAND [ARGUMENTS]\n\n");
+    std::fprintf(out, "The book is DIR/daten/kelvor4.vdt (DIR defaults to the working directory).\n");
+    std::fprintf(out, "Rows are printed as the views hold them, with their markup tags (<red>, <b>, ...) for\n"
+                      "scripts; --plain prints the same rows without the tags, for people.\n\n");
     std::fprintf(out, "commands:\n");
     std::fprintf(out, "  help\n      this list\n");
     for (const CliCommand* command : CliCommand::all())
@@ -39,14 +43,54 @@ void takeUserLanguage()
     SetDateFormat(profile.getInt(RegistryProfile::KeyDateFormat, regional.dateFormat));
 }
 
+// Runs the command with its standard output caught, then prints what it wrote without
+// the markup tags. Catching the whole output keeps every command, present or future,
+// plain without each one knowing about the option.
+int runPlain(const CliCommand& command, CliContext& context)
+{
+    std::fflush(stdout);
+    std::FILE* caught = std::tmpfile();
+    const int saved = caught ? ::dup(STDOUT_FILENO) : -1;
+    if (!caught || saved < 0 || ::dup2(::fileno(caught), STDOUT_FILENO) < 0) {
+        std::fprintf(stderr, "zaldero-cli: --plain could not catch the output\n");
+        if (caught)
+            std::fclose(caught);
+        if (saved >= 0)
+            ::close(saved);
+        return 1;
+    }
+    const int exitCode = command.handler(context);
+    std::fflush(stdout);
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    std::string text;
+    std::rewind(caught);
+    char buffer[1 << 16];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, caught)) > 0)
+        text.append(buffer, got);
+    std::fclose(caught);
+    const std::string plain = withoutMarkup(text);
+    std::fwrite(plain.data(), 1, plain.size(), stdout);
+    return std::fflush(stdout) == 0 ? exitCode : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string base;
+    bool plain = false;
     size_t next = 0;
-    if (next < args.size() && (args[next] == "--base" || args[next].rfind("--base=", 0) == 0)) {
+    while (next < args.size()) {
+        if (args[next] == "--plain") {
+            plain = true;
+            ++next;
+            continue;
+        }
+        if (args[next] != "--base" && args[next].rfind("--base=", 0) != 0)
+            break;
         if (args[next] == "--base") {
             if (next + 1 >= args.size()) {
                 std::fprintf(stderr, "zaldero-cli: --base needs a folder\n");
@@ -100,5 +144,11 @@ int main(int argc, char** argv)
     CliContext context;
     context.baseFolder = GetBaseFolder();
     context.args.assign(args.begin() + static_cast<std::ptrdiff_t>(next), args.end());
-    return command->handler(context);
+    // "--plain" may also follow the command, where people tend to add options.
+    const auto given = std::find(context.args.begin(), context.args.end(), std::string("--plain"));
+    if (given != context.args.end()) {
+        plain = true;
+        context.args.erase(given);
+    }
+    return plain ? runPlain(*command, context) : command->handler(context);
 }

@@ -105,6 +105,11 @@ BookingEntry::BookingEntry(CBuchung& booking, BookingEntryHost* host) : m_bookin
         prefillNote(m_booking.m_category);
     if (m_booking.m_bankingItemId)
         LedgerSession::setSplitRemainder(0);
+    // The next part of a split starts with what is left of it.
+    if (isNew() && m_booking.m_amount == 0 && LedgerSession::splitRemainder() > 0) {
+        m_booking.m_amount = LedgerSession::splitRemainder();
+        m_typedAmount = m_booking.m_amount;
+    }
 }
 
 BookingEntry::~BookingEntry() = default;

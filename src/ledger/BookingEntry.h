@@ -52,6 +52,7 @@ class BookingEntry
 {
 public:
     // booking: the record to edit (id 0 for a new one). Not owned; must outlive the model.
+    // A new booking without amount starts with the split remainder while a split runs.
     explicit BookingEntry(CBuchung& booking, BookingEntryHost* host = nullptr);
     ~BookingEntry();
 

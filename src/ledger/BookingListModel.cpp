@@ -681,7 +681,8 @@ bool BookingListModel::deleteRows(const std::vector<int>& selectedRows)
             ids.push_back(r.id);
     }
     if (!standingOrders.empty()) {
-        const unsigned warning = MessageStyle::OkCancel | MessageStyle::IconWarning;
+        // Return keeps the standing order, as with every question that deletes data.
+        const unsigned warning = MessageStyle::OkCancel | MessageStyle::IconWarning | MessageStyle::DefaultButton2;
         if (ShowMessageId(DeleteStandingOrderId, warning) != MessageResult::Ok)
             return false;
     }

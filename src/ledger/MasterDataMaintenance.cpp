@@ -44,9 +44,12 @@ bool ask(int id)
     return ShowMessageId(id, question) == MessageResult::Ok;
 }
 
+// The warning before bookings go with a deletion: Return keeps them (Cancel is the
+// default), as with every question that deletes data.
 bool warn(int id)
 {
-    return ShowMessageId(id, MessageStyle::OkCancel | MessageStyle::IconWarning) == MessageResult::Ok;
+    const unsigned style = MessageStyle::OkCancel | MessageStyle::IconWarning | MessageStyle::DefaultButton2;
+    return ShowMessageId(id, style) == MessageResult::Ok;
 }
 
 template <typename Record> bool deleteRecord(uint32_t id)
@@ -197,6 +200,14 @@ bool MasterDataMaintenance::deleteCategory(uint32_t categoryId)
     const bool ok = deleteRecord<CGruppen>(categoryId);
     list.rebuild();
     return ok;
+}
+
+std::string MasterDataMaintenance::editedName(const std::string& typed, const std::string& storedName,
+                                              const std::string& displayName)
+{
+    if (storedName.empty() && typed == displayName)
+        return {};
+    return typed;
 }
 
 bool MasterDataMaintenance::saveAccount(CKonto& account)

@@ -30,6 +30,14 @@ class MasterDataMaintenance
 public:
     explicit MasterDataMaintenance(MasterDataHost* host = nullptr);
 
+    // The name to store from an edit dialog's name field, which shows the record's
+    // display name as editable text. A record named by the program (a built-in name from
+    // a text id, or a default by its type) keeps no name of its own while the field still
+    // shows that name, so it goes on following the program language; any other text is
+    // the user's own name. An empty field keeps the built-in name too.
+    static std::string editedName(const std::string& typed, const std::string& storedName,
+                                  const std::string& displayName);
+
     // --- Categories ---------------------------------------------------------------
     // OK of the category dialog: an empty name shows 136, a subcategory without parent
     // 137 (false, nothing written). A category that is neither expense nor "both" (for a

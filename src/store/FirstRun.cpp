@@ -33,7 +33,8 @@ constexpr DefaultCategory defaultCategories[] = {
 bool IsBookEmpty(CVarBase* store)
 {
     CVarBase& base = store ? *store : GetGlobalBase();
-    return base.GetBlockCount() == 0;
+    // A header alone (a store opened and never written to) holds no records either.
+    return base.GetBlockCount() <= 1;
 }
 
 bool CreateDefaultCategories(CVarBase* store)

@@ -3,7 +3,6 @@
 #include "ui/controls/SymbolStrip.h"
 
 #include <QColor>
-
 #include <array>
 #include <utility>
 
@@ -46,12 +45,12 @@ constexpr std::array<StripEntry, CommandIcons::StripCount> kStrip = {{
     {0xf1f8, Red},    // 4 delete
     {0xf0d0, Orange}, // 5 automatic
     {0xf00c, Green},  // 6 confirm
-    {0xf0c5, Slate},  // 7 copy
-    {0xf0ea, Slate},  // 8 paste
+    {0xf073, Blue},   // 7 calendar
+    {0xf0b0, Slate},  // 8 filter
     {0xf01e, Blue},   // 9 standing orders
     {0xf002, Slate},  // 10 search
-    {0xf073, Blue},   // 11 calendar
-    {0xf0b0, Slate},  // 12 filter
+    {0xf0c5, Slate},  // 11 copy (Kopieren)
+    {0xf0ea, Slate},  // 12 paste (Einfügen)
     {0xf0db, Slate},  // 13 columns
     {0xf021, Slate},  // 14 rotate page
     {0xf0c7, Blue},   // 15 save
@@ -72,7 +71,7 @@ constexpr std::array<StripEntry, CommandIcons::StripCount> kStrip = {{
     {0xf0c6, Slate},  // 30 attachment
     {0xf02c, Orange}, // 31 tags
     {0xf02f, Slate},  // 32 print
-    {0xf0f6, Green},  // 33 export
+    {0xf073, Blue},   // 33 calendar (date buttons, period)
     {0xf02d, Blue},   // 34 manual
     {0xf0a1, Orange}, // 35 announce
     {0xf0f3, Orange}, // 36 reminder
@@ -144,14 +143,13 @@ constexpr std::pair<uint16_t, uint16_t> kGeneric[] = {
 };
 
 constexpr std::pair<uint16_t, uint16_t> kProgram[] = {
-    {53252, 53}, {32904, 0},  {53256, 44}, {32806, 33}, {32807, 33}, {32808, 61}, {32804, 2},  {32810, 3},
-    {32812, 4},  {32815, 11}, {32816, 12}, {32830, 10}, {32794, 54}, {32820, 45}, {32818, 32}, {32823, 15},
-    {32845, 48}, {32857, 49}, {32859, 50}, {32847, 67}, {32849, 10}, {32841, 2},  {32842, 3},  {32843, 4},
-    {32890, 56}, {32865, 21}, {32881, 10}, {32883, 3},  {32885, 4},  {32896, 55}, {32894, 5},  {32892, 2},
-    {32796, 33}, {32912, 68}, {32910, 69}, {32826, 34}, {32776, 1},  {32777, 61}, {32801, 9},  {32802, 56},
-    {32800, 70}, {32908, 60}, {32778, 59}, {32779, 71}, {32914, 71}, {32788, 67}, {32784, 47}, {32790, 63},
-    {32792, 72}, {32916, 15}, {32828, 66}, {32839, 3},  {32918, 52}, {32931, 2},  {32932, 3},  {32933, 4},
-    {32935, 6},  {32930, 80}, {32937, 71}, {53262, 0},  {57664, 19},
+    {53252, 53}, {32904, 0},  {53256, 44}, {32806, 33}, {32807, 33}, {32808, 61}, {32804, 2},  {32810, 3},  {32812, 4},
+    {32815, 11}, {32816, 12}, {32830, 10}, {32794, 54}, {32820, 45}, {32818, 32}, {32823, 15}, {32845, 48}, {32857, 49},
+    {32859, 50}, {32847, 67}, {32849, 10}, {32841, 2},  {32842, 3},  {32843, 4},  {32890, 56}, {32865, 21}, {32881, 10},
+    {32883, 3},  {32885, 4},  {32896, 55}, {32894, 5},  {32892, 2},  {32796, 33}, {32912, 68}, {32910, 69}, {32826, 34},
+    {32776, 1},  {32777, 61}, {32801, 9},  {32802, 56}, {32800, 70}, {32908, 60}, {32778, 59}, {32779, 71}, {32914, 71},
+    {32788, 67}, {32784, 47}, {32790, 63}, {32792, 72}, {32916, 15}, {32828, 66}, {32839, 3},  {32918, 52}, {32931, 2},
+    {32932, 3},  {32933, 4},  {32935, 6},  {32930, 80}, {32937, 71}, {53262, 0},  {57664, 19},
 };
 
 } // namespace
@@ -217,6 +215,11 @@ QIcon CommandIcons::icon(int command)
         return QIcon();
     }
     return stripIcon(iconIndex(static_cast<uint16_t>(command)));
+}
+
+char16_t CommandIcons::stripGlyph(int index)
+{
+    return index >= 0 && index < StripCount ? kStrip[static_cast<size_t>(index)].glyph : char16_t(0);
 }
 
 QIcon CommandIcons::stripIcon(int index)

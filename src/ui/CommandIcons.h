@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QIcon>
-
 #include <cstdint>
 
 // The command-to-icon table: 200 slots of (command id, index into the common icon
@@ -30,5 +29,7 @@ public:
     static QIcon icon(int command);
     // Picture i of the common icon strip (null outside 0..80).
     static QIcon stripIcon(int index);
+    // The icon-font character picture i is drawn from (0 outside 0..80).
+    static char16_t stripGlyph(int index);
     static int usedSlots();
 };

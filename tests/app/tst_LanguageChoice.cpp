@@ -2,6 +2,7 @@
 // English language file shipped with the program is found and used.
 #include "base/Cp1252.h"
 #include "base/DateFormat.h"
+#include "base/Folders.h"
 #include "base/Language.h"
 #include "base/RegistryProfile.h"
 #include "base/StringTable.h"
@@ -18,6 +19,7 @@ class TestLanguageChoice : public QObject
 private slots:
     void initTestCase();
     void offersLanguagesWithoutItalianAndAllFormats();
+    void offersOnlyLanguagesWhoseFileIsInstalled();
     void okStoresChoiceAndReportsChange();
 
 private:
@@ -40,11 +42,34 @@ void TestLanguageChoice::offersLanguagesWithoutItalianAndAllFormats()
     QStringList languages;
     for (int i = 0; i < dlg.languageList()->count(); ++i)
         languages << dlg.languageList()->item(i)->text();
-    QCOMPARE(languages, (QStringList{"Deutsch", "Nederlands", "English", "Français", "Español", "Polski"}));
+    QCOMPARE(languages, (QStringList{"Deutsch", "English"})); // the files shipped
+    std::vector<int> offered = offeredLanguages();
+    QCOMPARE(offered, (std::vector<int>{0, 1, 2, 3, 4, 6}));
     QCOMPARE(dlg.dateFormatList()->count(), 6);
     QCOMPARE(dlg.dateFormatList()->item(5)->text(), QString("yyyy-mm-dd"));
     QCOMPARE(dlg.selectedLanguage(), Language::German);
     QCOMPARE(dlg.selectedDateFormat(), 0);
+}
+
+// Choosing a language without its file used to show German without a word; a language
+// is offered once its file is there.
+void TestLanguageChoice::offersOnlyLanguagesWhoseFileIsInstalled()
+{
+    QTemporaryDir base;
+    const std::string folder = base.path().toStdString() + "/";
+    const std::string previous = GetBaseFolder();
+    SetBaseFolder(folder);
+    QCOMPARE(installedLanguages(), (std::vector<int>{Language::German, Language::English}));
+    {
+        QFile french(QString::fromStdString(folder + "lang_kelvor4_fr.ini"));
+        QVERIFY(french.open(QIODevice::WriteOnly));
+        french.write("utf8=1\nitem=Buchungen\tÉcritures\n");
+    }
+    QCOMPARE(installedLanguages(), (std::vector<int>{Language::German, Language::English, Language::French}));
+    CUniSpracheWaehlenDlg dlg;
+    QCOMPARE(dlg.languageList()->count(), 3);
+    QCOMPARE(dlg.languageList()->item(2)->text(), QString("Français"));
+    SetBaseFolder(previous);
 }
 
 void TestLanguageChoice::okStoresChoiceAndReportsChange()

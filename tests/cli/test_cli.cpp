@@ -270,7 +270,7 @@ TEST_F(CliTest, AddBookingStoresWhatTheEntryDialogWould)
     EXPECT_EQ(added.out, "33\n");
 
     added = run({"add-booking", "--date", "1.4.24", "--kind", "3", "--account", "30", "--target", "29", "--amount",
-                 "-1.234,56", "--person", "32"});
+                 "-1.234,56", "--person", "32", "--yes"});
     ASSERT_EQ(added.exitCode, 0) << added.err;
     EXPECT_EQ(added.out, "34\n");
 
@@ -310,6 +310,13 @@ TEST_F(CliTest, AddBookingRejectsBadArgumentsAndChangesNothing)
         {{"--date", "1.1.2024", "--kind", "2", "--account", "1", "--amount", "1"}, "no account"}, // a category
         {{"--date", "1.1.2024", "--kind", "2", "--account", "29", "--amount", "zwölf"}, "not an amount"},
         {{"--date", "1.1.2024", "--kind", "2", "--account", "29", "--amount", "0,00"}, "must not be 0"},
+        // The entry dialog's checks: the date range, and the question before a negative
+        // amount, which only --yes answers.
+        {{"--date", "01.01.1800", "--kind", "2", "--account", "29", "--amount", "5"}, "between 01.01.1990"},
+        {{"--date", "31.12.1989", "--kind", "2", "--account", "29", "--amount", "5"}, "between 01.01.1990"},
+        {{"--date", "1.1.2100", "--kind", "2", "--account", "29", "--amount", "5"}, "not a date"},
+        {{"--date", "1.1.2024", "--kind", "2", "--account", "29", "--amount", "-5"}, "--yes"},
+        {{"--date", "1.1.2024", "--kind", "1", "--account", "29", "--amount", "-0,50 USD"}, "--yes"},
         {{"--date", "1.1.2024", "--kind", "3", "--account", "29", "--amount", "5"}, "--target"},
         {{"--date", "1.1.2024", "--kind", "3", "--account", "29", "--target", "29", "--amount", "5"}, "different"},
         {{"--date", "1.1.2024", "--kind", "3", "--account", "29", "--target", "77", "--amount", "5"}, "no account"},
@@ -333,6 +340,117 @@ TEST_F(CliTest, AddBookingRejectsBadArgumentsAndChangesNothing)
         EXPECT_TRUE(result.out.empty()) << result.out;
     }
     EXPECT_EQ(readFile(book()), before);
+}
+
+TEST_F(CliTest, AddBookingTakesWhatTheEntryDialogTakes)
+{
+    ASSERT_EQ(run({"init"}).exitCode, 0);
+    // The last day the dialog accepts, and a reversed expense once the question is answered.
+    CliResult added = run({"add-booking", "--date", "31.12.2099", "--kind", "2", "--account", "29", "--amount", "5"});
+    ASSERT_EQ(added.exitCode, 0) << added.err;
+    added = run({"add-booking", "--date", "1.1.1990", "--kind", "2", "--account", "29", "--amount", "-5", "--yes"});
+    ASSERT_EQ(added.exitCode, 0) << added.err;
+    const auto rows = records({"--type", "16"});
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][5], "31.12.2099");
+    EXPECT_EQ(rows[1][5], "01.01.1990");
+    EXPECT_EQ(rows[1][12], "-500");
+}
+
+TEST_F(CliTest, InitTakesAFileWithOnlyAHeaderAsANewBook)
+{
+    std::filesystem::create_directories(m_dir + "/daten");
+    std::string header(256, '\0');
+    header[0] = 1;
+    header[4] = 1; // next id 1
+    writeFile(book(), header);
+    const CliResult result = run({"init"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err.find("already holds records"), std::string::npos);
+    EXPECT_EQ(readFile(book()), expectedFirstRunFile());
+}
+
+// delete follows the program's delete commands: what the program refuses is refused,
+// and what it asks about needs --force or --replace.
+TEST_F(CliTest, DeleteFollowsTheRulesOfTheProgram)
+{
+    ASSERT_EQ(run({"init"}).exitCode, 0);
+    // 25: a main expense category without subcategories; 4: one with them; 29/30: accounts.
+    const auto add = [this](std::vector<std::string> args) {
+        args.insert(args.begin(), "add-booking");
+        const CliResult result = run(args);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        return result.out.substr(0, result.out.size() - 1);
+    };
+    const std::string food =
+        add({"--date", "1.3.2024", "--kind", "2", "--account", "29", "--category", "25", "--amount", "12"});
+    const std::string rent =
+        add({"--date", "2.3.2024", "--kind", "2", "--account", "30", "--category", "5", "--amount", "700"});
+    const std::string before = readFile(book());
+
+    CliResult result = run({"delete", "25"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("--replace"), std::string::npos) << result.err;
+    result = run({"delete", "4"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("Unterrubriken"), std::string::npos) << result.err;
+    result = run({"delete", "30"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("--force"), std::string::npos) << result.err;
+    EXPECT_EQ(run({"delete", "25", "--replace", "25"}).exitCode, 2);
+    EXPECT_EQ(run({"delete", "25", "--replace", "29"}).exitCode, 2); // an account, not a category
+    EXPECT_EQ(run({"delete", "30", "--replace", "25"}).exitCode, 2);
+    EXPECT_EQ(readFile(book()), before);
+
+    // The category's booking moves to its replacement; the account goes with its booking.
+    ASSERT_EQ(run({"delete", "25", "--replace", "26"}).exitCode, 0);
+    ASSERT_EQ(run({"delete", "30", "--force"}).exitCode, 0);
+    std::map<std::string, std::vector<std::string>> byId;
+    for (const auto& row : records())
+        byId[row[1]] = row;
+    EXPECT_FALSE(byId.count("25"));
+    EXPECT_FALSE(byId.count("30"));
+    EXPECT_FALSE(byId.count(rent));
+    ASSERT_TRUE(byId.count(food));
+    EXPECT_EQ(byId[food][10], "26");
+
+    // A person goes without touching bookings; a plain booking goes at once.
+    ASSERT_EQ(run({"delete", "32"}).exitCode, 0);
+    EXPECT_EQ(records({"--type", "16"})[0][11], "32");
+    ASSERT_EQ(run({"delete", food}).exitCode, 0);
+    EXPECT_TRUE(records({"--type", "16"}).empty());
+}
+
+TEST_F(CliTest, PlainPrintsTheRowsWithoutTags)
+{
+    ASSERT_EQ(run({"init"}).exitCode, 0);
+    ASSERT_EQ(run({"add-booking", "--date", "3.3.2024", "--kind", "2", "--account", "29", "--amount", "1.234,5",
+                   "--note", "Fahrrad <neu>"})
+                  .exitCode,
+              0);
+    const std::vector<std::string> args{"bookings", "--account", "29", "--from", "01.03.2024", "--to", "31.03.2024"};
+    const CliResult tagged = run(args);
+    ASSERT_EQ(tagged.exitCode, 0) << tagged.err;
+    EXPECT_NE(tagged.out.find("<red>"), std::string::npos) << tagged.out;
+
+    std::vector<std::string> plainArgs = args;
+    plainArgs.push_back("--plain");
+    const CliResult plain = run(plainArgs);
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    std::vector<std::string> before{"--plain"};
+    before.insert(before.end(), args.begin(), args.end());
+    EXPECT_EQ(run(before).out, plain.out); // before or after the command alike
+    const auto taggedLines = split(tagged.out, '\n');
+    const auto plainLines = split(plain.out, '\n');
+    ASSERT_EQ(plainLines.size(), taggedLines.size());
+    EXPECT_EQ(plain.out.find("<red>"), std::string::npos) << plain.out;
+    EXPECT_NE(plain.out.find("-1.234,50"), std::string::npos) << plain.out;
+    for (size_t i = 0; i < plainLines.size(); ++i)
+        EXPECT_EQ(split(plainLines[i], '\t').size(), split(taggedLines[i], '\t').size()) << plainLines[i];
+    // A failing command keeps its exit code and its message.
+    const CliResult failing = run({"--plain", "bookings", "--account", "99"});
+    EXPECT_EQ(failing.exitCode, 2);
+    EXPECT_NE(failing.err.find("no account"), std::string::npos);
 }
 
 TEST_F(CliTest, MissingAndDamagedBooksAreRefused)
@@ -465,6 +583,71 @@ TEST_F(CliTest, DemoBuildsAConsistentRepeatableHousehold)
     ASSERT_EQ(run({"demo", "--bookings", "100", "--seed", "9", "--until", until}).exitCode, 0);
     const auto after = records({"--type", "18"});
     EXPECT_EQ(after.size(), accounts.size());
+}
+
+// The demo household spent thirteen times its income and piled a month's bookings on
+// its last day. It now lives within its means, spreads its bookings over the days and
+// keeps plausible balances; benchmarks rely on the exact count.
+TEST_F(CliTest, DemoHouseholdLivesWithinItsMeans)
+{
+    const CliResult result = run({"demo", "--bookings", "6000", "--seed", "7", "--until", "10.12.2026"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    std::map<std::string, int64_t> balance;         // by account id: opening balance plus effects
+    std::map<std::string, int64_t> income, expense; // by "YYYY-MM"
+    std::map<std::string, int> perDay;
+    int bookings = 0;
+    for (const auto& row : records()) {
+        if (row[0] == "18")
+            balance[row[1]] += std::stoll(row[6]);
+        if (row[0] != "16" || (std::stoi(row[13]) & 1))
+            continue;
+        ++bookings;
+        const int64_t amount = std::stoll(row[12]);
+        const std::string month = row[5].substr(6) + "-" + row[5].substr(3, 2);
+        ++perDay[row[5]];
+        if (row[7] == "1") {
+            income[month] += amount;
+            balance[row[8]] += amount;
+        } else if (row[7] == "2") {
+            expense[month] += amount;
+            balance[row[8]] -= amount;
+        } else {
+            balance[row[8]] -= amount;
+            balance[row[9]] += amount;
+        }
+    }
+    EXPECT_EQ(bookings, 6000);
+    ASSERT_EQ(income.size(), 100u); // 60 a month over 100 months
+
+    int64_t totalIncome = 0, totalExpense = 0;
+    for (const auto& [month, in] : income) {
+        totalIncome += in;
+        totalExpense += expense[month];
+        if (month != "2026-12") // a running month has paid before the salaries arrive
+            EXPECT_LE(expense[month], in) << month;
+    }
+    EXPECT_GT(totalIncome, 100 * 400000); // a household of two earners
+    const int64_t surplus = totalIncome - totalExpense;
+    EXPECT_GT(surplus, totalIncome * 3 / 100);
+    EXPECT_LT(surplus, totalIncome * 20 / 100);
+    EXPECT_LT(expense["2026-12"], 400000); // ten days of spending, not a month's pile
+
+    int busiest = 0;
+    for (const auto& [day, count] : perDay)
+        busiest = std::max(busiest, count);
+    EXPECT_LE(busiest, 12);
+    EXPECT_GE(perDay.size(), 2000u); // spread over most of the 3 000 days
+
+    // Accounts 29 cash, 30 bank, 31 card; the savings account is the fourth one.
+    ASSERT_EQ(balance.size(), 4u);
+    EXPECT_GE(balance["29"], 0);
+    EXPECT_GT(balance["30"], 0);
+    EXPECT_LT(balance["30"], surplus + 200000);
+    EXPECT_GT(balance["31"], -300000); // the card owes at most about a month of card payments
+    for (const auto& [id, cents] : balance) {
+        if (id != "29" && id != "30" && id != "31")
+            EXPECT_GT(cents, 250000) << "savings";
+    }
 }
 
 TEST_F(CliTest, DemoArguments)

@@ -261,8 +261,12 @@ TEST_F(Entry, SplitRemainderCarriesOverTheSeries)
     ASSERT_TRUE(e1.ok());
     EXPECT_EQ(LedgerSession::splitRemainder(), 4000);
 
+    // The next part opens with what is left of the total.
     CBuchung second = newBooking();
+    second.m_amount = 0;
     BookingEntry e2(second, &host);
+    EXPECT_EQ(second.m_amount, 4000);
+    EXPECT_EQ(e2.amountText(), "40,00 EUR");
     e2.setAmountText("50,00");
     sink.clear();
     sink.answers = {MessageResult::Cancel};

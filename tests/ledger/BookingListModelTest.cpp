@@ -300,6 +300,10 @@ TEST_F(BookingList, DeletingAPlannedRowDeletesItsStandingOrderAfterAsking)
     EXPECT_FALSE(m.deleteRows({2}));
     EXPECT_EQ(sink.shownIds({173, 174, 207}), (std::vector<int>{173, 207}));
     EXPECT_TRUE(exists(order));
+    // Return keeps the data: both questions default to Cancel.
+    ASSERT_EQ(sink.styles.size(), 2u);
+    EXPECT_EQ(defaultAnswer(sink.styles[0]), MessageResult::Cancel);
+    EXPECT_EQ(defaultAnswer(sink.styles[1]), MessageResult::Cancel);
 
     sink.clear();
     sink.answers = {MessageResult::Ok, MessageResult::Ok};

@@ -107,6 +107,9 @@ TEST_F(MasterDataTest, DeletingAccountsWithTheirBookings)
     sink.answers = {MessageResult::Ok, MessageResult::Ok};
     ASSERT_TRUE(maintenance.deleteAccounts({giro, spar}));
     EXPECT_EQ(sink.styles[1] & MessageStyle::IconMask, MessageStyle::IconWarning);
+    // Return must never delete: both questions default to Cancel.
+    EXPECT_EQ(defaultAnswer(sink.styles[0]), MessageResult::Cancel);
+    EXPECT_EQ(defaultAnswer(sink.styles[1]), MessageResult::Cancel);
     EXPECT_FALSE(exists(own));
     EXPECT_FALSE(exists(in));
     EXPECT_FALSE(exists(out));
@@ -255,3 +258,22 @@ TEST_F(MasterDataTest, BudgetLinkAndChequeTexts)
 }
 
 } // namespace
+
+// Edit dialogs show the name as text; a name the program gives (a text id, a default by
+// type) must stay the program's while the user leaves it as it is.
+TEST(EditedName, KeepsTheProgramsNameUntilTheUserChangesIt)
+{
+    struct Case
+    {
+        const char *typed, *stored, *shown, *kept;
+    } cases[] = {
+        {"Bank", "", "Bank", ""},               // built-in name left alone
+        {"", "", "Bank", ""},                   // cleared: the built-in name again
+        {"Bank Nord", "", "Bank", "Bank Nord"}, // the user's own name from now on
+        {"Girokonto", "Girokonto", "Girokonto", "Girokonto"},
+        {"Girokonto", "Giroknto", "Giroknto", "Girokonto"}, // a typo mended in place
+        {"", "Giroknto", "Giroknto", ""},                   // an own name cleared: the save check decides
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MasterDataMaintenance::editedName(c.typed, c.stored, c.shown), c.kept) << c.typed;
+}

@@ -4,8 +4,8 @@
 
 #include <QPainter>
 #include <QStandardItemModel>
-#include <QStyledItemDelegate>
 #include <QStylePainter>
+#include <QStyledItemDelegate>
 
 namespace {
 
@@ -34,9 +34,12 @@ public:
             r.setLeft(r.left() + kIndent);
         }
         const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
+        const auto* combo = qobject_cast<const CBitmapCombo*>(parent());
+        const int size = std::min(option.decorationSize.height(), r.height() - 2);
         if (!icon.isNull()) {
-            const int size = std::min(option.decorationSize.height(), r.height() - 2);
             icon.paint(painter, QRect(r.left(), r.top() + (r.height() - size) / 2, size, size));
+            r.setLeft(r.left() + size + 6);
+        } else if (combo && combo->hasPictures()) {
             r.setLeft(r.left() + size + 6);
         }
         QFont font = option.font;
@@ -106,6 +109,10 @@ int CBitmapCombo::addEntry(const QString& markup, const QIcon& icon, const QVari
 {
     const ComboEntryStyle style = ComboEntryStyle::parse(markup);
     const int index = count();
+    if (count() == 0) {
+        m_hasPictures = false; // a refill starts over
+    }
+    m_hasPictures = m_hasPictures || !icon.isNull();
     addItem(icon, style.text, data);
     setItemData(index, markup, MarkupRole);
     if (style.separator) {

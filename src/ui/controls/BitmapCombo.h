@@ -24,9 +24,15 @@ public:
     // Chooses the first entry with this data; answers false (choice unchanged) if none.
     bool selectData(const QVariant& data);
     QVariant currentEntryData() const { return currentData(); }
+    // Whether any entry has a picture: then entries without one keep its room, so that
+    // an account or subcategory without symbol lines up with the others.
+    bool hasPictures() const { return m_hasPictures; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_hasPictures = false;
 };
 
 // How one entry of the combo draws, shared with other choosers.

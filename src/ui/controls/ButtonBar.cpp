@@ -18,8 +18,7 @@ const QColor kDisabledText(177, 173, 157);
 
 } // namespace
 
-CButtonBar::CButtonBar(QWidget* parent)
-    : QWidget(parent)
+CButtonBar::CButtonBar(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("buttonBar"));
     setMouseTracking(true);
@@ -93,7 +92,7 @@ bool CButtonBar::event(QEvent* event)
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         const int index = buttonAt(help->pos());
-        const QString text = toolTip(index);
+        const QString text = index == OverflowButton ? QString() : toolTip(index);
         if (text.isEmpty()) {
             QToolTip::hideText();
             event->ignore();
@@ -145,9 +144,10 @@ QFont CButtonBar::barFont(bool bold) const
 
 void CButtonBar::layoutButtons() const
 {
-    if (!m_relayout) {
+    if (!m_relayout && m_layoutWidth == width()) {
         return;
     }
+    m_layoutWidth = width();
     const int widthA = QFontMetrics(barFont(true)).horizontalAdvance(QLatin1Char('A'));
     int x = 0;
     for (Button& b : m_buttons) {
@@ -156,10 +156,32 @@ void CButtonBar::layoutButtons() const
         b.rect = QRect(x, 0, w, height());
         x += w + 1;
     }
-    if (m_rightAligned && !m_buttons.isEmpty()) {
-        const int shift = (width() - 1) - m_buttons.back().rect.right();
+    m_overflow = QRect();
+    if (!m_buttons.isEmpty() && m_buttons.back().rect.right() > width() - 1) {
+        // Not every button fits: the last ones go into the menu of a "»" button, which
+        // takes the room of the first button that does not fit any more.
+        const int overflowWidth = QFontMetrics(barFont(true)).horizontalAdvance(QStringLiteral("»")) + 4 * widthA;
+        const int limit = width() - 1 - overflowWidth - 1;
+        int end = 0;
         for (Button& b : m_buttons) {
-            b.rect.translate(shift, 0);
+            if (b.rect.isValid() && b.rect.right() <= limit && end == b.rect.left()) {
+                end = b.rect.right() + 2;
+            } else {
+                b.rect = QRect();
+            }
+        }
+        m_overflow = QRect(end, 0, overflowWidth, height());
+    }
+    if (m_rightAligned && !m_buttons.isEmpty()) {
+        const int last = m_overflow.isValid() ? m_overflow.right() : m_buttons.back().rect.right();
+        const int shift = (width() - 1) - last;
+        for (Button& b : m_buttons) {
+            if (b.rect.isValid()) {
+                b.rect.translate(shift, 0);
+            }
+        }
+        if (m_overflow.isValid()) {
+            m_overflow.translate(shift, 0);
         }
     }
     m_relayout = false;
@@ -171,6 +193,57 @@ QRect CButtonBar::buttonRect(int index) const
     return index >= 0 && index < count() ? m_buttons[index].rect : QRect();
 }
 
+QVector<int> CButtonBar::hiddenButtons() const
+{
+    layoutButtons();
+    QVector<int> hidden;
+    for (int i = 0; i < count(); ++i) {
+        if (!m_buttons[i].rect.isValid()) {
+            hidden.push_back(i);
+        }
+    }
+    return hidden;
+}
+
+QRect CButtonBar::overflowRect() const
+{
+    layoutButtons();
+    return m_overflow;
+}
+
+QMenu* CButtonBar::overflowMenu()
+{
+    if (!m_overflowMenu) {
+        m_overflowMenu = new QMenu(this);
+        m_overflowMenu->setObjectName(QStringLiteral("overflowMenu"));
+    }
+    m_overflowMenu->clear();
+    for (int i : hiddenButtons()) {
+        const Button& b = m_buttons[i];
+        QAction* action = nullptr;
+        if (b.menu) {
+            action = m_overflowMenu->addMenu(b.menu);
+            action->setText(b.text);
+        } else {
+            action = m_overflowMenu->addAction(b.text);
+            const int command = b.command;
+            connect(action, &QAction::triggered, this, [this, command] {
+                if (command != 0) {
+                    emit commandTriggered(command);
+                }
+            });
+        }
+        action->setEnabled(!b.disabled);
+        action->setCheckable(b.on);
+        action->setChecked(b.on);
+        QFont font = action->font();
+        font.setBold(b.bold);
+        action->setFont(font);
+        action->setToolTip(b.toolTip);
+    }
+    return m_overflowMenu;
+}
+
 int CButtonBar::buttonAt(const QPoint& pos) const
 {
     layoutButtons();
@@ -179,7 +252,7 @@ int CButtonBar::buttonAt(const QPoint& pos) const
             return i;
         }
     }
-    return -1;
+    return m_overflow.contains(pos) ? OverflowButton : -1;
 }
 
 QSize CButtonBar::sizeHint() const
@@ -211,6 +284,37 @@ void CButtonBar::drawArrow(QPainter& p, const QRect& r, int kind) const
     p.restore();
 }
 
+void CButtonBar::drawButton(QPainter& p, const QRect& r, const QString& text, bool bold, bool disabled, bool hot,
+                            bool pressed, bool on, bool arrow) const
+{
+    if (!disabled && (hot || pressed || on)) {
+        p.fillRect(r, kHotFill);
+        if (pressed || on) {
+            p.setPen(kPressedFrame);
+            p.drawRect(r.adjusted(0, 0, -1, -1));
+        }
+    }
+    p.setPen(kSeparator);
+    const int sx = m_rightAligned ? r.left() - 1 : r.right() + 1;
+    p.drawLine(sx, r.top() + 1, sx, r.bottom() - 1);
+
+    const QFont f = barFont(bold);
+    p.setFont(f);
+    p.setPen(disabled ? kDisabledText : QColor(Qt::black));
+    const QFontMetrics fm(f);
+    const int textWidth = fm.horizontalAdvance(text);
+    const int blockWidth = textWidth + (arrow ? 13 : 0);
+    int x = r.left() + (r.width() - blockWidth) / 2;
+    if (!disabled && (pressed || on)) {
+        x += 1;
+    }
+    p.drawText(QRect(x, r.top(), textWidth + 2, r.height()),
+               Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextHideMnemonic, text);
+    if (arrow) {
+        drawArrow(p, QRect(x + textWidth + 3, r.center().y() - 5, 10, 10), on ? 2 : (m_upwards ? 0 : 1));
+    }
+}
+
 void CButtonBar::paintEvent(QPaintEvent*)
 {
     layoutButtons();
@@ -218,35 +322,17 @@ void CButtonBar::paintEvent(QPaintEvent*)
     p.fillRect(rect(), kBackground);
     for (int i = 0; i < count(); ++i) {
         const Button& b = m_buttons[i];
+        if (!b.rect.isValid()) {
+            continue;
+        }
         const bool pressed = i == m_pressed;
         const bool hot = i == m_hot && m_pressed < 0;
-        if (!b.disabled && (hot || pressed || b.on)) {
-            p.fillRect(b.rect, kHotFill);
-            if (pressed || b.on) {
-                p.setPen(kPressedFrame);
-                p.drawRect(b.rect.adjusted(0, 0, -1, -1));
-            }
-        }
-        p.setPen(kSeparator);
-        const int sx = m_rightAligned ? b.rect.left() - 1 : b.rect.right() + 1;
-        p.drawLine(sx, b.rect.top() + 1, sx, b.rect.bottom() - 1);
-
-        const QFont f = barFont(b.bold);
-        p.setFont(f);
-        p.setPen(b.disabled ? kDisabledText : QColor(Qt::black));
-        const QFontMetrics fm(f);
-        const int textWidth = fm.horizontalAdvance(b.text);
-        const bool arrow = b.menu || b.on;
-        const int blockWidth = textWidth + (arrow ? 13 : 0);
-        int x = b.rect.left() + (b.rect.width() - blockWidth) / 2;
-        if (!b.disabled && (pressed || b.on)) {
-            x += 1;
-        }
-        p.drawText(QRect(x, b.rect.top(), textWidth + 2, b.rect.height()),
-                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextHideMnemonic, b.text);
-        if (arrow) {
-            drawArrow(p, QRect(x + textWidth + 3, b.rect.center().y() - 5, 10, 10), b.on ? 2 : (m_upwards ? 0 : 1));
-        }
+        drawButton(p, b.rect, b.text, b.bold, b.disabled, hot, pressed, b.on, b.menu || b.on);
+    }
+    if (m_overflow.isValid()) {
+        const bool pressed = m_pressed == OverflowButton;
+        const bool hot = m_hot == OverflowButton && m_pressed < 0;
+        drawButton(p, m_overflow, QStringLiteral("»"), true, false, hot, pressed, false, false);
     }
 }
 
@@ -257,7 +343,8 @@ void CButtonBar::mouseMoveEvent(QMouseEvent* event)
         m_hot = i;
         update();
     }
-    setCursor(i >= 0 && !m_buttons[i].disabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    const bool active = i == OverflowButton || (i >= 0 && !m_buttons[i].disabled);
+    setCursor(active ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 void CButtonBar::leaveEvent(QEvent*)
@@ -279,6 +366,16 @@ void CButtonBar::mousePressEvent(QMouseEvent* event)
     }
     m_pressed = i;
     update();
+    if (i == OverflowButton) {
+        QMenu* menu = overflowMenu();
+        const QPoint at =
+            m_upwards ? m_overflow.topLeft() - QPoint(0, menu->sizeHint().height()) : m_overflow.bottomLeft();
+        menu->exec(mapToGlobal(at));
+        m_pressed = -1;
+        m_hot = -1;
+        update();
+        return;
+    }
     Button& b = m_buttons[i];
     if (b.menu && !b.disabled) {
         const QPoint at = m_upwards ? b.rect.topLeft() - QPoint(0, b.menu->sizeHint().height()) : b.rect.bottomLeft();
@@ -295,7 +392,7 @@ void CButtonBar::mouseReleaseEvent(QMouseEvent* event)
     m_pressed = -1;
     m_hot = -1;
     update();
-    if (pressed < 0 || buttonAt(event->position().toPoint()) != pressed) {
+    if (pressed < 0 || pressed == OverflowButton || buttonAt(event->position().toPoint()) != pressed) {
         return;
     }
     const Button& b = m_buttons[pressed];

@@ -17,6 +17,8 @@ class CButtonBar : public QWidget
 
 public:
     static constexpr int MaxButtons = 20;
+    // buttonAt() for the "»" button.
+    static constexpr int OverflowButton = 100;
 
     explicit CButtonBar(QWidget* parent = nullptr);
 
@@ -40,7 +42,13 @@ public:
     // Menus open upwards from the button's top edge.
     void setMenusUpwards(bool on);
 
+    // A bar narrower than its buttons hides those that do not fit and shows a "»" button
+    // at its end whose menu offers them. Hidden buttons have an empty rectangle.
     QRect buttonRect(int index) const;
+    QVector<int> hiddenButtons() const;
+    QRect overflowRect() const;
+    // The menu of the "»" button, filled with the hidden buttons (owned by the bar).
+    QMenu* overflowMenu();
     int buttonAt(const QPoint& pos) const;
     int hotButton() const { return m_hot; }
     int pressedButton() const { return m_pressed; }
@@ -74,9 +82,14 @@ private:
     void layoutButtons() const;
     QFont barFont(bool bold) const;
     void drawArrow(class QPainter& p, const QRect& r, int kind) const;
+    void drawButton(class QPainter& p, const QRect& r, const QString& text, bool bold, bool disabled, bool hot,
+                    bool pressed, bool on, bool arrow) const;
 
     mutable QVector<Button> m_buttons;
+    mutable QRect m_overflow;
+    QMenu* m_overflowMenu = nullptr;
     mutable bool m_relayout = true;
+    mutable int m_layoutWidth = -1;
     int m_hot = -1;
     int m_pressed = -1;
     bool m_rightAligned = false;

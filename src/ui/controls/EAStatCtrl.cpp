@@ -1,12 +1,12 @@
 #include "ui/controls/EAStatCtrl.h"
 
+#include "base/Amount.h"
 #include "base/StringTable.h"
 #include "ui/Theme.h"
 #include "ui/UiText.h"
 
 #include <QPainter>
 #include <QPointer>
-
 #include <algorithm>
 #include <cstdlib>
 
@@ -40,8 +40,7 @@ void setNavigationPanel(CEAStatCtrl* panel)
     g_panel = panel;
 }
 
-CEAStatCtrl::CEAStatCtrl(QWidget* parent)
-    : QWidget(parent)
+CEAStatCtrl::CEAStatCtrl(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("navigationPanel"));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -57,8 +56,8 @@ void CEAStatCtrl::setBars(const QString& title, const QString& subtitle, int32_t
     update();
 }
 
-void CEAStatCtrl::setLegend(const QString& title, const QString& subtitle, const QColor& colour1,
-                            const QString& text1, const QColor& colour2, const QString& text2)
+void CEAStatCtrl::setLegend(const QString& title, const QString& subtitle, const QColor& colour1, const QString& text1,
+                            const QColor& colour2, const QString& text2)
 {
     m_mode = Mode::Legend;
     m_title = title;
@@ -101,7 +100,13 @@ CEAStatCtrl::BarLengths CEAStatCtrl::barLengths(int width, int32_t income, int32
 
 QString CEAStatCtrl::barLabel(int32_t cents, const QString& symbol)
 {
-    return QStringLiteral("%1 %2").arg(cents / 100).arg(symbol);
+    // Whole units, grouped like every other amount of the program ("9.740.733 EUR").
+    const AmountFormat format = GetAmountFormat();
+    std::string text = FormatAmount(cents / 100 * 100, format);
+    const size_t separator = text.rfind(format.decimalSeparator);
+    if (separator != std::string::npos)
+        text.resize(separator);
+    return QStringLiteral("%1 %2").arg(fromAnsi(text), symbol);
 }
 
 QSize CEAStatCtrl::sizeHint() const

@@ -1,8 +1,8 @@
 #include "ui/controls/ListRowDelegate.h"
 
+#include "ui/Theme.h"
 #include "ui/controls/ListRowMarkup.h"
 #include "ui/controls/ListRowModel.h"
-#include "ui/Theme.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -93,8 +93,8 @@ QColor ListRowDelegate::backgroundOf(const QStyleOptionViewItem& option, const Q
 }
 
 // Check box and picture at the left of the first cell; answers the x where text starts.
-int ListRowDelegate::drawLeadingParts(QPainter* painter, const QStyleOptionViewItem& option,
-                                      const QModelIndex& index, const QRect& cell) const
+int ListRowDelegate::drawLeadingParts(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                                      const QRect& cell) const
 {
     int x = cell.left();
     const QVariant check = index.data(Qt::CheckStateRole);
@@ -112,6 +112,10 @@ int ListRowDelegate::drawLeadingParts(QPainter* painter, const QStyleOptionViewI
         const QRect target(x + 2, cell.top() + (cell.height() - kIconSize) / 2, kIconSize, kIconSize);
         painter->drawPixmap(target, pixmap);
         x = target.right() + 2;
+    } else if (m_images && m_reserveImageSpace) {
+        // No symbol: the text still starts where the others' text does, so a subcategory
+        // or an account without symbol keeps its place in the list.
+        x += kIconSize + 3;
     }
     return x;
 }
@@ -155,9 +159,9 @@ void ListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
             painter->setFont(bold);
             const QFontMetrics metrics(bold);
             const QRect textRect(x, cell.top(), row.right() - x, cell.height());
-            painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                              metrics.elidedText(blank + plainListText(text) + blank, Qt::ElideRight,
-                                                 textRect.width()));
+            painter->drawText(
+                textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                metrics.elidedText(blank + plainListText(text) + blank, Qt::ElideRight, textRect.width()));
         }
         painter->restore();
         return;
@@ -179,7 +183,8 @@ void ListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     }
     if (style.bar) {
         const int width = cell.width();
-        const int barWidth = std::min(width - 2, std::max(5, static_cast<int>(qint64(width) * std::abs(style.barValue) / 100)));
+        const int barWidth =
+            std::min(width - 2, std::max(5, static_cast<int>(qint64(width) * std::abs(style.barValue) / 100)));
         painter->fillRect(QRect(cell.left(), cell.top() + 2, barWidth, cell.height() - 4),
                           style.barValue < 0 ? m_colours.barNegative : m_colours.barPositive);
         painter->restore();
@@ -210,8 +215,7 @@ void ListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->setPen(colour);
     painter->setFont(style.bold ? bold : font);
     const QFontMetrics metrics(style.bold ? bold : font);
-    const Qt::Alignment alignment =
-        Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()) & Qt::AlignHorizontal_Mask;
+    const Qt::Alignment alignment = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()) & Qt::AlignHorizontal_Mask;
     const QString text = blank + plainListText(style.text) + blank;
     painter->drawText(textRect, alignment | Qt::AlignVCenter | Qt::TextSingleLine,
                       metrics.elidedText(text, Qt::ElideRight, textRect.width()));

@@ -4,7 +4,6 @@
 #include <QPixmap>
 #include <QStyledItemDelegate>
 #include <QVector>
-
 #include <functional>
 
 // Colours of the report-style lists; the defaults are the program's list colours.
@@ -36,6 +35,8 @@ public:
     void setColours(const ListColours& colours) { m_colours = colours; }
     const ListColours& colours() const { return m_colours; }
     void setImages(const QVector<QPixmap>* images) { m_images = images; }
+    // Rows without a picture keep its room (lists of records that may have a symbol).
+    void setReserveImageSpace(bool on) { m_reserveImageSpace = on; }
     // Background of a row by its key; an invalid colour leaves the column's or white.
     void setRowColour(std::function<QColor(quint32)> colour) { m_rowColour = std::move(colour); }
     void setColumnBackgrounds(const QVector<QColor>& colours) { m_columnBackgrounds = colours; }
@@ -55,6 +56,7 @@ private:
 
     ListColours m_colours;
     const QVector<QPixmap>* m_images = nullptr;
+    bool m_reserveImageSpace = false;
     std::function<QColor(quint32)> m_rowColour;
     QVector<QColor> m_columnBackgrounds;
 };

@@ -6,9 +6,8 @@
 #include <QPainter>
 
 CMyTabCtrl::CMyTabCtrl(QWidget* parent)
-    : QWidget(parent)
-    , m_background(Theme::colour(Theme::TabBackground))
-    , m_selectedText(Theme::colour(Theme::TabSelectedText))
+    : QWidget(parent), m_background(Theme::colour(Theme::TabBackground)),
+      m_selectedText(Theme::colour(Theme::TabSelectedText))
 {
     setObjectName(QStringLiteral("tabStrip"));
     setMouseTracking(true);
@@ -176,6 +175,23 @@ void CMyTabCtrl::paintEvent(QPaintEvent*)
         const QRect textRect(QPoint(tab.rect.left() + 8, tab.rect.top()), QPoint(tab.rect.right(), bottom - 2));
         p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, tab.text);
     }
+    if (hasFocus()) {
+        // Where the keyboard is: the arrow keys move between the tabs.
+        const QRect focus = m_tabs[m_selected].rect.adjusted(3, 1, -4, -3);
+        p.setPen(QPen(m_selectedText, 1, Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(focus);
+    }
+}
+
+void CMyTabCtrl::focusInEvent(QFocusEvent*)
+{
+    update();
+}
+
+void CMyTabCtrl::focusOutEvent(QFocusEvent*)
+{
+    update();
 }
 
 void CMyTabCtrl::mousePressEvent(QMouseEvent* event)

@@ -140,6 +140,37 @@ void CNewListCtrl3::applyRelativeWidths()
     m_applyingWidths = false;
 }
 
+int CNewListCtrl3::contentWidthHint(int rowsLooked) const
+{
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const int columns = m_current->columnCount();
+    int total = 0;
+    for (int c = 0; c < columns && c < m_relative.size(); ++c) {
+        total += isColumnHidden(c) ? 0 : m_relative[c];
+    }
+    if (total <= 0) {
+        return 0;
+    }
+    const int rows = std::min(m_current->rowCount(), rowsLooked);
+    int needed = 0;
+    for (int c = 0; c < columns && c < m_relative.size(); ++c) {
+        if (isColumnHidden(c)) {
+            continue;
+        }
+        int widest = metrics.horizontalAdvance(m_current->headerData(c, Qt::Horizontal).toString());
+        for (int r = 0; r < rows; ++r) {
+            const QString text = m_current->index(r, c).data(Qt::DisplayRole).toString();
+            widest = std::max(widest, metrics.horizontalAdvance(text));
+        }
+        // Blanks and insets around the text; the first column also its picture and indent.
+        widest += 2 * metrics.horizontalAdvance(QLatin1Char(' ')) + 12 + (c == 0 ? 48 : 0);
+        needed = std::max<int>(needed, static_cast<int>(qint64(widest) * total / m_relative[c]));
+    }
+    return needed + 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+}
+
 void CNewListCtrl3::sectionResized(int column, int, int)
 {
     if (m_applyingWidths || column < 0 || column >= m_relative.size()) {
@@ -234,9 +265,8 @@ void CNewListCtrl3::sortRows(int column, Qt::SortOrder order)
 
 void CNewListCtrl3::headerClicked(int column)
 {
-    const Qt::SortOrder order = (column == m_sortColumn && m_sortOrder == Qt::AscendingOrder)
-                                    ? Qt::DescendingOrder
-                                    : Qt::AscendingOrder;
+    const Qt::SortOrder order =
+        (column == m_sortColumn && m_sortOrder == Qt::AscendingOrder) ? Qt::DescendingOrder : Qt::AscendingOrder;
     sortRows(column, order);
     if (currentIndex().isValid()) {
         scrollTo(currentIndex());

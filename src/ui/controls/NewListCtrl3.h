@@ -31,6 +31,10 @@ public:
     // The relative widths in percent of the visible width; hidden columns keep theirs.
     QVector<int> relativeWidths() const;
     void setColumnVisible(int column, bool visible);
+    // The list width at which, with the relative widths, every visible column shows its
+    // widest cell whole (bold, as a group row would draw it). Looks at the first rows
+    // only, so that long lists stay quick.
+    int contentWidthHint(int rowsLooked = 500) const;
 
     void setImages(const QVector<QPixmap>& images);
     const QVector<QPixmap>& images() const { return m_images; }

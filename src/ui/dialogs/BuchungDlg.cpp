@@ -1,20 +1,5 @@
 #include "ui/dialogs/BuchungDlg.h"
 
-#include "ui/controls/BitmapCombo.h"
-#include "ui/controls/CardList.h"
-#include "ui/dialogs/GruppeWaehlenDlg.h"
-#include "ui/dialogs/KontoEditDlg.h"
-#include "ui/dialogs/LedgerDialogParts.h"
-#include "ui/controls/ListRowMarkup.h"
-#include "ui/controls/MyTabCtrl.h"
-#include "ui/dialogs/PersonEditDlg.h"
-#include "ui/controls/PickerFields.h"
-#include "ui/dialogs/SplittenDlg.h"
-#include "ui/dialogs/StandardEditDlg.h"
-#include "ui/dialogs/StornoHinweisDlg.h"
-#include "ui/controls/SymbolStrip.h"
-#include "ui/UiText.h"
-#include "ui/dialogs/WaehrungEditDlg.h"
 #include "base/Amount.h"
 #include "base/MessageSink.h"
 #include "ledger/AutoNotes.h"
@@ -25,20 +10,35 @@
 #include "store/Konto.h"
 #include "store/MasterData.h"
 #include "store/Person.h"
-#include "store/StandardBuchung.h"
 #include "store/Stammdaten.h"
+#include "store/StandardBuchung.h"
 #include "store/Waehrung.h"
+#include "ui/UiText.h"
+#include "ui/controls/BitmapCombo.h"
+#include "ui/controls/CardList.h"
+#include "ui/controls/ListRowMarkup.h"
+#include "ui/controls/MyTabCtrl.h"
+#include "ui/controls/PickerFields.h"
+#include "ui/controls/SymbolStrip.h"
+#include "ui/dialogs/GruppeWaehlenDlg.h"
+#include "ui/dialogs/KontoEditDlg.h"
+#include "ui/dialogs/LedgerDialogParts.h"
+#include "ui/dialogs/PersonEditDlg.h"
+#include "ui/dialogs/SplittenDlg.h"
+#include "ui/dialogs/StandardEditDlg.h"
+#include "ui/dialogs/StornoHinweisDlg.h"
+#include "ui/dialogs/WaehrungEditDlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
 #include <QFrame>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QKeyEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -74,6 +74,12 @@ CBuchungDlg::CBuchungDlg(CBuchung& booking, QWidget* parent) : QDialog(parent), 
     showBooking();
     applyKindLook();
     updateSplitButton();
+    // The keys of the dialog must win over the fields' own (a line edit deletes a
+    // character on Ctrl+D).
+    for (QWidget* child : findChildren<QWidget*>()) {
+        child->installEventFilter(this);
+    }
+    m_openedState = fieldState();
     m_date->edit()->setFocus();
     m_date->edit()->selectAll();
 }
@@ -216,21 +222,17 @@ void CBuchungDlg::buildControls()
     bottom->addWidget(m_cancel);
     layout->addLayout(bottom);
 
-    // The way a series is typed: date, category, note, amount, then Return.
-    setTabOrder(m_date->edit(), m_category);
-    setTabOrder(m_category, m_note);
-    setTabOrder(m_note, m_amount->edit());
-    setTabOrder(m_amount->edit(), m_person);
-    setTabOrder(m_person, m_target);
-    setTabOrder(m_target, m_cheque);
-    setTabOrder(m_cheque, m_chequeNumber);
-    setTabOrder(m_chequeNumber, m_chequeCleared);
-    setTabOrder(m_chequeCleared, m_remember);
-    setTabOrder(m_remember, m_ok);
-    setTabOrder(m_ok, m_cancel);
-    setTabOrder(m_cancel, m_split);
-    setTabOrder(m_split, m_account);
-    setTabOrder(m_account, m_standards);
+    // The way a series is typed: date, category, note, amount, then Return. The account
+    // and the kind come before the date, so Shift+Tab from the date reaches the kind; the
+    // links and the standard bookings follow the buttons.
+    m_tabs->setFocusPolicy(Qt::TabFocus);
+    const QList<QWidget*> order = {m_account,        m_tabs,       m_date->edit(), m_category,     m_note,
+                                   m_amount->edit(), m_person,     m_target,       m_cheque,       m_chequeNumber,
+                                   m_chequeCleared,  m_remember,   m_ok,           m_cancel,       m_split,
+                                   m_chooseCategory, m_conversion, m_standards,    m_takeStandard, m_removeStandard};
+    for (int i = 0; i + 1 < order.size(); ++i) {
+        setTabOrder(order[i], order[i + 1]);
+    }
 
     connect(m_tabs, &CMyTabCtrl::clicked, this, [this] { chooseKind(m_tabs->selectedIndex() + 1); });
     connect(m_account, &QComboBox::activated, this, &CBuchungDlg::accountChosen);
@@ -365,13 +367,13 @@ void CBuchungDlg::showBooking()
     const bool old = m_filling;
     m_filling = true;
     m_date->setDate(m_booking.m_date);
-    m_account->selectData(m_booking.m_account * 256u +
-                          static_cast<uint32_t>(std::max(GetMasterData().accounts.find(m_booking.m_account).symbol, 0) &
-                                                0xFF));
+    m_account->selectData(
+        m_booking.m_account * 256u +
+        static_cast<uint32_t>(std::max(GetMasterData().accounts.find(m_booking.m_account).symbol, 0) & 0xFF));
     m_lastAccount = m_booking.m_account;
-    m_target->selectData(m_booking.m_targetAccount * 256u +
-                         static_cast<uint32_t>(
-                             std::max(GetMasterData().accounts.find(m_booking.m_targetAccount).symbol, 0) & 0xFF));
+    m_target->selectData(
+        m_booking.m_targetAccount * 256u +
+        static_cast<uint32_t>(std::max(GetMasterData().accounts.find(m_booking.m_targetAccount).symbol, 0) & 0xFF));
     if (m_booking.m_kind == BookingKind::Transfer && m_booking.m_targetAccount == 0) {
         m_target->setCurrentIndex(-1);
     }
@@ -422,7 +424,8 @@ void CBuchungDlg::chooseKind(int kind)
 void CBuchungDlg::applyKindLook()
 {
     const QColor colour = rgbColour(BookingEntry::kindColor(m_booking.m_kind));
-    m_panel->setStyleSheet(QStringLiteral("QFrame#entryPanel { background: %1; border-radius: 8px; }").arg(colour.name()));
+    m_panel->setStyleSheet(
+        QStringLiteral("QFrame#entryPanel { background: %1; border-radius: 8px; }").arg(colour.name()));
     for (int i = 0; i < 3; ++i) {
         m_tabs->setTabColour(i, rgbColour(BookingEntry::kindColor(i + 1)));
     }
@@ -439,7 +442,7 @@ void CBuchungDlg::updateChequeControls()
 {
     m_cheque->setVisible(m_chequeBook);
     m_cheque->setText(m_booking.m_kind == BookingKind::Income ? idTextOr(344, "Als Scheck erhalten")
-                                                               : idTextOr(345, "Mit Scheck bezahlt"));
+                                                              : idTextOr(345, "Mit Scheck bezahlt"));
     const bool details = m_chequeBook && m_cheque->isChecked();
     m_chequeNumberLabel->setVisible(details);
     m_chequeNumber->setVisible(details);
@@ -610,28 +613,103 @@ void CBuchungDlg::accept()
     QDialog::accept();
 }
 
-void CBuchungDlg::keyPressEvent(QKeyEvent* event)
+bool CBuchungDlg::handleDialogKey(const QKeyEvent* key)
 {
-    // The keys reach the dialog from whichever field has the focus, so they work without
-    // the window being the active one (shortcuts would need that).
-    if (event->modifiers() == Qt::ControlModifier) {
-        switch (event->key()) {
-        case Qt::Key_1:
-        case Qt::Key_2:
-        case Qt::Key_3:
-            chooseKind(event->key() - Qt::Key_0);
-            return;
-        case Qt::Key_D:
-            m_date->pickDate();
-            return;
-        case Qt::Key_R:
-            m_amount->openCalculator();
-            return;
-        default:
-            break;
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    if (key->key() == Qt::Key_Tab && modifiers == Qt::ControlModifier) {
+        chooseKind(m_booking.m_kind % 3 + 1);
+        return true;
+    }
+    if ((key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Tab) &&
+        modifiers == (Qt::ControlModifier | Qt::ShiftModifier)) {
+        chooseKind((m_booking.m_kind + 1) % 3 + 1);
+        return true;
+    }
+    if (modifiers != Qt::ControlModifier) {
+        return false;
+    }
+    switch (key->key()) {
+    case Qt::Key_1:
+    case Qt::Key_2:
+    case Qt::Key_3:
+        chooseKind(key->key() - Qt::Key_0);
+        return true;
+    case Qt::Key_D:
+        m_date->pickDate();
+        return true;
+    case Qt::Key_R:
+        m_amount->openCalculator();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CBuchungDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    // Only the dialog's own fields: a calendar or message box opened from here has
+    // keys of its own.
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this && handleDialogKey(static_cast<QKeyEvent*>(event))) {
+        return true;
+    }
+    if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this) {
+        // Ctrl+D and friends arrive as key presses here, not as shortcuts of the window.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->modifiers() & Qt::ControlModifier) && (key->key() == Qt::Key_D || key->key() == Qt::Key_R ||
+                                                         key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+            event->accept();
+            return true;
         }
     }
+    if (watched == m_tabs && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Left || key == Qt::Key_Right) {
+            const int step = key == Qt::Key_Left ? -1 : 1;
+            chooseKind((m_booking.m_kind - 1 + step + 3) % 3 + 1);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CBuchungDlg::keyPressEvent(QKeyEvent* event)
+{
+    if (handleDialogKey(event)) {
+        return;
+    }
     QDialog::keyPressEvent(event);
+}
+
+QString CBuchungDlg::fieldState() const
+{
+    const QStringList parts = {
+        m_date->edit()->text(),
+        QString::number(m_booking.m_kind),
+        m_account->currentData().toString(),
+        m_category->currentData().toString(),
+        m_note->currentText(),
+        m_amount->text(),
+        m_person->currentData().toString(),
+        m_target->currentData().toString(),
+        QString::number(m_cheque->isChecked()),
+        m_chequeNumber->text(),
+        QString::number(m_booking.m_chequeCleared),
+        QString::number(m_remember->isChecked()),
+    };
+    return parts.join(QChar(0x1F));
+}
+
+void CBuchungDlg::reject()
+{
+    constexpr int DiscardQuestionId = 92001;
+    if (fieldState() != m_openedState &&
+        ShowMessageId(DiscardQuestionId, MessageStyle::YesNo | MessageStyle::IconQuestion |
+                                             MessageStyle::DefaultButton2) != MessageResult::Yes) {
+        return;
+    }
+    QDialog::reject();
 }
 
 bool CBuchungDlg::editNewAccount(CKonto& account)

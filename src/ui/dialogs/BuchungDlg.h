@@ -3,7 +3,6 @@
 #include "ledger/BookingEntry.h"
 
 #include <QDialog>
-
 #include <memory>
 
 class AmountField;
@@ -25,9 +24,11 @@ class QPushButton;
 // input to it; OK runs the model's checks and closes only when they pass. The booking is
 // edited in memory; the caller stores it.
 //
-// Keyboard: Return books (OK) from every field; Ctrl+1/2/3 choose the kind; F4 opens
-// the calendar or calculator of the field with the focus (Ctrl+D and Ctrl+R from any
-// field); the note completes as you type.
+// Keyboard: Return books (OK) from every field; Ctrl+1/2/3, Ctrl+Tab and Ctrl+Shift+Tab
+// choose the kind, and the kind tabs take the focus after the account (arrow keys); F4
+// opens the calendar or calculator of the field with the focus (Ctrl+D and Ctrl+R from
+// any field); the note completes as you type. Escape or "Schliessen" asks before
+// anything typed is thrown away.
 class CBuchungDlg : public QDialog, private BookingEntryHost
 {
     Q_OBJECT
@@ -42,9 +43,11 @@ public:
 
 public slots:
     void accept() override;
+    void reject() override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // BookingEntryHost: the small dialogs the entry model asks for.
@@ -70,12 +73,18 @@ private:
     void accountChosen();
     void amountLeft();
     void focusControl(EntryControl control);
+    // The dialog's keys, whichever field has the focus; true when the key was used.
+    bool handleDialogKey(const QKeyEvent* key);
+    // Everything the user can change, as one text: what was typed since opening shows as
+    // a difference to m_openedState.
+    QString fieldState() const;
 
     CBuchung& m_booking;
     std::unique_ptr<BookingEntry> m_entry;
     bool m_chequeBook = false;
     bool m_filling = false;
     uint32_t m_lastAccount = 0;
+    QString m_openedState;
 
     CBitmapCombo* m_account = nullptr;
     CMyTabCtrl* m_tabs = nullptr;

@@ -1,14 +1,14 @@
 #include "ui/dialogs/GruppeEditDlg.h"
 
-#include "ui/controls/BitmapCombo.h"
-#include "ui/dialogs/LedgerDialogParts.h"
-#include "ui/controls/PickerFields.h"
-#include "ui/controls/SymbolStrip.h"
-#include "ui/UiText.h"
 #include "base/Amount.h"
 #include "ledger/MasterDataMaintenance.h"
 #include "store/Gruppen.h"
 #include "store/MasterData.h"
+#include "ui/UiText.h"
+#include "ui/controls/BitmapCombo.h"
+#include "ui/controls/PickerFields.h"
+#include "ui/controls/SymbolStrip.h"
+#include "ui/dialogs/LedgerDialogParts.h"
 
 #include <QFormLayout>
 #include <QLabel>
@@ -56,13 +56,17 @@ CGruppeEditDlg::CGruppeEditDlg(CGruppen& category, QWidget* parent)
     auto* form = new QFormLayout;
     m_name->setObjectName(QStringLiteral("nameEdit"));
     m_name->setMaxLength(80);
-    m_name->setText(fromAnsi(category.m_name));
+    // The name as text the user can correct in place; a cleared field shows (and keeps)
+    // the name the program gives the record.
+    m_name->setText(fromAnsi(category.m_id != 0 ? category.GetDisplayName() : category.m_name));
     m_name->setPlaceholderText(fromAnsi(category.GetDisplayName()));
     m_symbol->setSymbol(category.m_symbol);
     m_note->setObjectName(QStringLiteral("defaultNoteEdit"));
     m_note->setMaxLength(250);
     m_note->setText(fromAnsi(category.m_defaultNote));
     m_kind->setObjectName(QStringLiteral("kindCombo"));
+    // Wide enough for its longest kind ("Einnahmen und Ausgaben") in every language.
+    m_kind->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_kind->addEntry(plainText(idTextOr(4104, "Einnahmen und Ausgaben")), {}, CategoryKind::None);
     m_kind->addEntry(plainText(idTextOr(4105, "Einnahmen")), {}, CategoryKind::Income);
     m_kind->addEntry(plainText(idTextOr(4106, "Ausgaben")), {}, CategoryKind::Expense);
@@ -127,7 +131,8 @@ void CGruppeEditDlg::kindChanged()
 
 void CGruppeEditDlg::takeFields(CGruppen& category) const
 {
-    category.m_name = toAnsi(m_name->text().trimmed());
+    category.m_name = MasterDataMaintenance::editedName(toAnsi(m_name->text().trimmed()), m_category.m_name,
+                                                        m_category.GetDisplayName());
     category.m_symbol = m_symbol->symbol();
     category.m_defaultNote = toAnsi(m_note->text().trimmed());
     category.m_kind = m_kind->currentData().toInt();

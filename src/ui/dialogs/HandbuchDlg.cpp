@@ -2,24 +2,27 @@
 
 #include "base/Folders.h"
 #include "base/Language.h"
+#include "base/MessageSink.h"
 #include "base/StringTable.h"
+#include "ui/UiText.h"
 #include "ui/controls/EAStatCtrl.h"
 #include "ui/controls/MyTabCtrl.h"
-#include "ui/UiText.h"
+#include "ui/dialogs/UniBoxDlg.h"
 
-#include <poppler-qt6.h>
-
+#include <QDesktopServices>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTextStream>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
-
 #include <memory>
+#include <poppler-qt6.h>
 
 namespace {
 
@@ -36,6 +39,21 @@ QString findShipped(const QString& name)
     return QFile::exists(shipped) ? shipped : QString();
 }
 
+constexpr int ManualMissingId = 58003;
+constexpr int NoPdfProgramId = 92000;
+
+// Whether the desktop names a program for PDF files. Opening a file without one starts
+// the opener, which then fails where the user cannot see it.
+bool hasPdfProgram()
+{
+    QProcess query;
+    query.start(QStringLiteral("xdg-mime"),
+                {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("application/pdf")});
+    if (!query.waitForFinished(3000) || query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0)
+        return false;
+    return !query.readAllStandardOutput().trimmed().isEmpty();
+}
+
 QString findWithFallback(const QString& pattern, const QString& code)
 {
     QString path = findShipped(pattern.arg(code));
@@ -47,8 +65,7 @@ QString findWithFallback(const QString& pattern, const QString& code)
 
 } // namespace
 
-CHandbuchDlg::CHandbuchDlg(QWidget* parent)
-    : QWidget(parent)
+CHandbuchDlg::CHandbuchDlg(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("manualView"));
     auto* layout = new QVBoxLayout(this);
@@ -185,4 +202,22 @@ void CHandbuchDlg::loadUpdateNotes()
     f.setPointSize(10);
     m_notes->setFont(f);
     m_notes->document()->setDocumentMargin(16);
+}
+
+bool CHandbuchDlg::openManualPdf(const QString& languageCode, QWidget* parent)
+{
+    const QString path = manualPath(languageCode);
+    if (path.isEmpty()) {
+        CUniBoxDlg::ShowMessageId(ManualMissingId, MessageStyle::IconWarning, parent);
+        return false;
+    }
+    if (!hasPdfProgram() || !QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
+        std::string text = LoadText(NoPdfProgramId);
+        const size_t at = text.find("%s");
+        if (at != std::string::npos)
+            text.replace(at, 2, toAnsi(path));
+        CUniBoxDlg::ShowMessage(text, MessageStyle::IconInformation, parent);
+        return false;
+    }
+    return true;
 }

@@ -25,6 +25,10 @@ public:
     // looked for in the base folder, then among the shipped resources. Empty if none exists.
     static QString manualPath(const QString& languageCode);
     static QString updateNotesPath(const QString& languageCode);
+    // "Handbuch als PDF öffnen": hands the manual to the desktop's PDF program. Tells the
+    // user (message box) when the manual is missing or no program opens PDF files, and
+    // then answers false.
+    static bool openManualPdf(const QString& languageCode, QWidget* parent = nullptr);
 
     int currentTab() const;
     void setCurrentTab(int index);

@@ -1,11 +1,11 @@
 #include "ui/dialogs/KontoEditDlg.h"
 
-#include "ui/dialogs/LedgerDialogParts.h"
-#include "ui/controls/PickerFields.h"
-#include "ui/UiText.h"
 #include "base/MessageSink.h"
 #include "ledger/MasterDataMaintenance.h"
 #include "store/Konto.h"
+#include "ui/UiText.h"
+#include "ui/controls/PickerFields.h"
+#include "ui/dialogs/LedgerDialogParts.h"
 
 #include <QFormLayout>
 #include <QLineEdit>
@@ -21,7 +21,9 @@ CKontoEditDlg::CKontoEditDlg(CKonto& account, bool saveOnOk, QWidget* parent)
     auto* form = new QFormLayout;
     m_name->setObjectName(QStringLiteral("nameEdit"));
     m_name->setMaxLength(80);
-    m_name->setText(fromAnsi(account.m_name));
+    // The name as text the user can correct in place; a cleared field shows (and keeps)
+    // the name the program gives the record.
+    m_name->setText(fromAnsi(account.m_id != 0 ? account.GetDisplayName() : account.m_name));
     m_name->setPlaceholderText(fromAnsi(account.GetDisplayName()));
     m_symbol->setSymbol(account.m_symbol);
     m_opening->setObjectName(QStringLiteral("openingBalanceField"));
@@ -38,7 +40,8 @@ CKontoEditDlg::CKontoEditDlg(CKonto& account, bool saveOnOk, QWidget* parent)
 void CKontoEditDlg::accept()
 {
     CKonto edited = m_account;
-    edited.m_name = toAnsi(m_name->text().trimmed());
+    edited.m_name = MasterDataMaintenance::editedName(toAnsi(m_name->text().trimmed()), m_account.m_name,
+                                                      m_account.GetDisplayName());
     edited.m_symbol = m_symbol->symbol();
     int32_t opening = 0;
     if (m_opening->text().trimmed().isEmpty() || m_opening->amount(opening)) {

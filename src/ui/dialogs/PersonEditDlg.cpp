@@ -1,11 +1,11 @@
 #include "ui/dialogs/PersonEditDlg.h"
 
-#include "ui/dialogs/LedgerDialogParts.h"
-#include "ui/controls/PickerFields.h"
-#include "ui/UiText.h"
 #include "base/MessageSink.h"
 #include "ledger/MasterDataMaintenance.h"
 #include "store/Person.h"
+#include "ui/UiText.h"
+#include "ui/controls/PickerFields.h"
+#include "ui/dialogs/LedgerDialogParts.h"
 
 #include <QFormLayout>
 #include <QLineEdit>
@@ -21,7 +21,9 @@ CPersonEditDlg::CPersonEditDlg(CPerson& person, bool saveOnOk, QWidget* parent)
     auto* form = new QFormLayout;
     m_name->setObjectName(QStringLiteral("nameEdit"));
     m_name->setMaxLength(80);
-    m_name->setText(fromAnsi(person.m_name));
+    // The name as text the user can correct in place; a cleared field shows (and keeps)
+    // the name the program gives the record.
+    m_name->setText(fromAnsi(person.m_id != 0 ? person.GetDisplayName() : person.m_name));
     m_name->setPlaceholderText(fromAnsi(person.GetDisplayName()));
     m_symbol->setSymbol(person.m_symbol);
     form->addRow(uiText("Name:"), m_name);
@@ -35,7 +37,8 @@ CPersonEditDlg::CPersonEditDlg(CPerson& person, bool saveOnOk, QWidget* parent)
 void CPersonEditDlg::accept()
 {
     CPerson edited = m_person;
-    edited.m_name = toAnsi(m_name->text().trimmed());
+    edited.m_name =
+        MasterDataMaintenance::editedName(toAnsi(m_name->text().trimmed()), m_person.m_name, m_person.GetDisplayName());
     edited.m_symbol = m_symbol->symbol();
     if (m_saveOnOk) {
         MasterDataMaintenance maintenance;

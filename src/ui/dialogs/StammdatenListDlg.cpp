@@ -1,25 +1,26 @@
 #include "ui/dialogs/StammdatenListDlg.h"
 
-#include "ui/controls/BitmapCombo.h"
-#include "ui/dialogs/GruppeEditDlg.h"
-#include "ui/dialogs/GruppeWaehlenDlg.h"
-#include "ui/dialogs/KontoEditDlg.h"
-#include "ui/dialogs/LedgerDialogParts.h"
-#include "ui/controls/NewListCtrl3.h"
-#include "ui/dialogs/PersonEditDlg.h"
-#include "ui/controls/PickerFields.h"
-#include "ui/controls/SymbolStrip.h"
-#include "ui/UiText.h"
 #include "base/Amount.h"
 #include "store/Gruppen.h"
 #include "store/Konto.h"
 #include "store/MasterData.h"
 #include "store/Person.h"
+#include "ui/UiText.h"
+#include "ui/controls/BitmapCombo.h"
+#include "ui/controls/NewListCtrl3.h"
+#include "ui/controls/PickerFields.h"
+#include "ui/controls/SymbolStrip.h"
+#include "ui/dialogs/GruppeEditDlg.h"
+#include "ui/dialogs/GruppeWaehlenDlg.h"
+#include "ui/dialogs/KontoEditDlg.h"
+#include "ui/dialogs/LedgerDialogParts.h"
+#include "ui/dialogs/PersonEditDlg.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 CStammdatenListDlg::CStammdatenListDlg(const QString& title, QWidget* parent)
     : QDialog(parent), m_list(new CNewListCtrl3(this))
@@ -29,6 +30,7 @@ CStammdatenListDlg::CStammdatenListDlg(const QString& title, QWidget* parent)
     auto* body = new QHBoxLayout;
     m_list->setObjectName(QStringLiteral("recordList"));
     m_list->setImages(smallSymbolImages());
+    m_list->rowDelegate()->setReserveImageSpace(true);
     body->addWidget(m_list, 1);
     auto* buttons = new QVBoxLayout;
     m_newButton = new QPushButton(uiText("&Neu..."), this);
@@ -80,6 +82,9 @@ CStammdatenListDlg::CStammdatenListDlg(const QString& title, QWidget* parent)
 void CStammdatenListDlg::refresh(uint32_t selectId)
 {
     fill();
+    // The list grows with its texts (a translated kind, a long name) rather than cutting
+    // them; the user can still make the dialog wider.
+    m_list->setMinimumWidth(std::min(m_list->contentWidthHint(), 900));
     const int row = selectId ? m_list->rowModel()->findKey(selectId) : -1;
     m_list->selectOnly(row);
     m_list->setFocus();
@@ -187,8 +192,8 @@ uint32_t CErsetzenDlg::replacement() const
 CKontenDlg::CKontenDlg(QWidget* parent) : CStammdatenListDlg(uiText("Konten"), parent)
 {
     setObjectName(QStringLiteral("accountsDialog"));
-    list()->setColumns(
-        {{uiText("Bezeichnung"), Qt::AlignLeft, 0}, {uiText("Anfangssaldo"), Qt::AlignRight, 1}}, {65, 35});
+    list()->setColumns({{uiText("Bezeichnung"), Qt::AlignLeft, 0}, {uiText("Anfangssaldo"), Qt::AlignRight, 1}},
+                       {65, 35});
     refresh();
 }
 
@@ -198,8 +203,7 @@ void CKontenDlg::fill()
     for (const AccountEntry& account : GetMasterData().accounts.entries()) {
         ListRow row;
         const QString amount = fromAnsi(FormatAmount(account.openingBalance));
-        row.cells << fromAnsi(account.name)
-                  << (account.openingBalance < 0 ? QStringLiteral("<red>") + amount : amount);
+        row.cells << fromAnsi(account.name) << (account.openingBalance < 0 ? QStringLiteral("<red>") + amount : amount);
         row.key = account.id;
         row.image = account.symbol;
         rows.append(row);

@@ -23,8 +23,7 @@ void fitHeight(QListWidget* list)
 
 } // namespace
 
-CUniSpracheWaehlenDlg::CUniSpracheWaehlenDlg(QWidget* parent)
-    : QDialog(parent)
+CUniSpracheWaehlenDlg::CUniSpracheWaehlenDlg(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("languageDialog"));
     setWindowTitle(fromAnsi(LoadText(58020)));
@@ -38,7 +37,7 @@ CUniSpracheWaehlenDlg::CUniSpracheWaehlenDlg(QWidget* parent)
     m_languages = new QListWidget(this);
     m_languages->setObjectName(QStringLiteral("languageList"));
     m_languages->setSpacing(2);
-    for (int language : offeredLanguages()) {
+    for (int language : installedLanguages()) {
         auto* item = new QListWidgetItem(fromAnsi(LoadText(Language::FirstNameId + language)), m_languages);
         item->setData(Qt::UserRole, language);
     }

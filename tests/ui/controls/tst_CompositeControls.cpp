@@ -1,14 +1,15 @@
 // The composite controls of the views and the main window: tab strip, option page list,
 // navigation group, button bar, income/expense panel, and the theme and picture tables.
-#include "ui/controls/ButtonBar.h"
+#include "base/Amount.h"
 #include "ui/CommandIcons.h"
+#include "ui/Theme.h"
+#include "ui/controls/ButtonBar.h"
 #include "ui/controls/EAStatCtrl.h"
 #include "ui/controls/GroupCtrl2.h"
 #include "ui/controls/MyTabCtrl.h"
-#include "ui/views/OptionDlg.h"
 #include "ui/controls/OptionPageList.h"
 #include "ui/controls/SymbolStrip.h"
-#include "ui/Theme.h"
+#include "ui/views/OptionDlg.h"
 
 #include <QFontMetrics>
 #include <QMenu>
@@ -32,8 +33,10 @@ private slots:
     void groupListIgnoresDisabledItemsAndHeaders();
     void buttonBarRunsCommandOnlyOnSameButton();
     void buttonBarLayout();
+    void buttonBarOverflowOffersHiddenButtons();
     void panelBarLengths_data();
     void panelBarLengths();
+    void panelLabelsGroupThousands();
     void commandIconTable();
     void symbolStripShowsTheDefaultRecords_data();
     void symbolStripShowsTheDefaultRecords();
@@ -210,7 +213,7 @@ void TestCompositeControls::groupListIgnoresDisabledItemsAndHeaders()
     group.show();
     QSignalSpy spy(&group, &CGroupCtrl2::commandTriggered);
     QVERIFY(group.updateStates([](int command) { return command != 40000; }));
-    QVERIFY(!group.updateStates([](int command) { return command != 40000; })); // nothing changed
+    QVERIFY(!group.updateStates([](int command) { return command != 40000; }));   // nothing changed
     QTest::mouseClick(&group, Qt::LeftButton, {}, group.rows()[1].rect.center()); // disabled
     QTest::mouseClick(&group, Qt::LeftButton, {}, group.rows()[0].rect.center()); // header
     QCOMPARE(spy.count(), 0);
@@ -268,6 +271,46 @@ void TestCompositeControls::buttonBarLayout()
     QCOMPARE(bar.buttonRect(1).right(), bar.width() - 1);
 }
 
+// A bar too narrow for its buttons dropped the last ones without a sign; they now sit in
+// the menu of a "»" button at its end.
+void TestCompositeControls::buttonBarOverflowOffersHiddenButtons()
+{
+    CButtonBar bar;
+    bar.resize(2000, 26);
+    bar.setText("Zurück|<b>Neue Buchung|Bearbeiten|Löschen|Suchen|Spalten|Ausgabe|Handbuch|Info");
+    for (int i = 0; i < bar.count(); ++i)
+        bar.setCommand(i, 1000 + i);
+    bar.setDisabled(3, true);
+    QVERIFY(bar.hiddenButtons().isEmpty());
+    QVERIFY(!bar.overflowRect().isValid());
+
+    const int fits = bar.buttonRect(4).right() + 1; // five buttons fit exactly
+    bar.resize(fits, 26);
+    const QVector<int> hidden = bar.hiddenButtons();
+    QVERIFY(!hidden.isEmpty());
+    QCOMPARE(hidden.back(), 8);
+    const QRect more = bar.overflowRect();
+    QVERIFY(more.isValid());
+    QVERIFY(more.right() <= bar.width() - 1);
+    for (int i = 0; i < bar.count(); ++i) {
+        if (!hidden.contains(i)) {
+            QVERIFY(bar.buttonRect(i).right() < more.left());
+        }
+    }
+    QCOMPARE(bar.buttonAt(more.center()), int(CButtonBar::OverflowButton));
+
+    QMenu* menu = bar.overflowMenu();
+    QCOMPARE(menu->actions().size(), hidden.size());
+    QCOMPARE(menu->actions().back()->text(), QString("Info"));
+    QSignalSpy spy(&bar, &CButtonBar::commandTriggered);
+    menu->actions().back()->trigger();
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toInt(), 1008);
+    bar.setText("A|B"); // a new text fits again
+    bar.resize(2000, 26);
+    QVERIFY(bar.hiddenButtons().isEmpty());
+}
+
 void TestCompositeControls::panelBarLengths_data()
 {
     QTest::addColumn<int>("income");
@@ -300,6 +343,18 @@ void TestCompositeControls::panelBarLengths()
     panel.render(&image); // draws without failing for every case
 }
 
+// The panel printed "9740733 EUR"; its whole units are grouped like every amount.
+void TestCompositeControls::panelLabelsGroupThousands()
+{
+    SetAmountFormat(AmountFormat{",", "EUR"});
+    QCOMPARE(CEAStatCtrl::barLabel(974073399, "EUR"), QString("9.740.733 EUR"));
+    QCOMPARE(CEAStatCtrl::barLabel(-123456, "EUR"), QString("-1.234 EUR"));
+    QCOMPARE(CEAStatCtrl::barLabel(-50, "EUR"), QString("0 EUR"));
+    SetAmountFormat(AmountFormat{".", "USD"});
+    QCOMPARE(CEAStatCtrl::barLabel(123456789, "USD"), QString("1,234,567 USD"));
+    SetAmountFormat(AmountFormat{});
+}
+
 void TestCompositeControls::commandIconTable()
 {
     CommandIcons::clear();
@@ -311,6 +366,17 @@ void TestCompositeControls::commandIconTable()
     QCOMPARE(CommandIcons::iconIndex(32779), 71);
     QCOMPARE(CommandIcons::iconIndex(32930), 80);
     QCOMPARE(CommandIcons::iconIndex(1), -1);
+    // Every command's picture says what it does (copy showed a calendar, paste a funnel).
+    const std::pair<uint16_t, char16_t> pictures[] = {
+        {32815, 0xf0c5}, // Kopieren: copy
+        {32816, 0xf0ea}, // Einfügen: paste
+        {32806, 0xf073}, // date button: calendar
+        {32796, 0xf073}, // choose period: calendar
+        {32808, 0xf1ec}, // calculator
+        {32812, 0xf1f8}, // delete: bin
+    };
+    for (const auto& [command, glyph] : pictures)
+        QCOMPARE(int(CommandIcons::stripGlyph(CommandIcons::iconIndex(command))), int(glyph));
     const int used = CommandIcons::usedSlots();
     QVERIFY(CommandIcons::set(32779, 5)); // replaces, takes no slot
     QCOMPARE(CommandIcons::iconIndex(32779), 5);
@@ -387,8 +453,11 @@ void TestCompositeControls::picturesAreCrispAtHighPixelRatio()
     }
     QVERIFY(opaque > 64 * 64 / 2); // the tile and the glyph
     // Drawn at 64 pixels rather than a 32-pixel picture blown up: the two differ.
-    const QImage blownUp = SymbolStrip::icon(35).pixmap(QSize(32, 32), 1.0).toImage().scaled(64, 64).convertToFormat(
-        QImage::Format_ARGB32);
+    const QImage blownUp = SymbolStrip::icon(35)
+                               .pixmap(QSize(32, 32), 1.0)
+                               .toImage()
+                               .scaled(64, 64)
+                               .convertToFormat(QImage::Format_ARGB32);
     int differing = 0;
     for (int y = 0; y < 64; ++y) {
         for (int x = 0; x < 64; ++x) {

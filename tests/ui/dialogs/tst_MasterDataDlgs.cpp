@@ -1,11 +1,12 @@
 #include "../LedgerUiFixture.h"
-
-#include "ui/dialogs/AutoNotizenDlg.h"
+#include "store/Gruppen.h"
+#include "store/Konto.h"
 #include "ui/controls/BitmapCombo.h"
+#include "ui/controls/NewListCtrl3.h"
+#include "ui/dialogs/AutoNotizenDlg.h"
 #include "ui/dialogs/GruppeEditDlg.h"
 #include "ui/dialogs/GruppeWaehlenDlg.h"
 #include "ui/dialogs/KontoEditDlg.h"
-#include "ui/controls/NewListCtrl3.h"
 #include "ui/dialogs/OptionWaehrungDlg.h"
 #include "ui/dialogs/StammdatenListDlg.h"
 #include "ui/dialogs/StandardEditDlg.h"
@@ -29,6 +30,7 @@ private slots:
     void recordChecksKeepDialogsOpen();
     void chooserAddsCategory();
     void accountsAndCurrencies();
+    void nameFieldHoldsTheNameAsText();
     void autoNotes();
     void screenshots();
 
@@ -164,8 +166,7 @@ void TestMasterDataDlgs::chooserAddsCategory()
 void TestMasterDataDlgs::accountsAndCurrencies()
 {
     const uint32_t cash = m_book->addAccount("Bargeld");
-    const uint32_t booking =
-        m_book->addBooking(Date(1, 3, 2024), BookingKind::Transfer, m_giro, 100, "", cash);
+    const uint32_t booking = m_book->addBooking(Date(1, 3, 2024), BookingKind::Transfer, m_giro, 100, "", cash);
     CKontenDlg accounts;
     accounts.show();
     QVERIFY(QTest::qWaitForWindowExposed(&accounts));
@@ -183,6 +184,41 @@ void TestMasterDataDlgs::accountsAndCurrencies()
     currencies.accept();
     QCOMPARE(CStammdaten().GetWaehrung(), std::string("CHF"));
     QCOMPARE(GetAmountFormat().decimalSeparator, std::string("."));
+}
+
+// The name showed only as a grey placeholder in an empty field: it looked disabled and a
+// typo could not be corrected in place.
+void TestMasterDataDlgs::nameFieldHoldsTheNameAsText()
+{
+    CKonto bank;
+    bank.m_nameTextId = 388; // "Bank", a name of the program's
+    bank.m_symbol = 9;
+    QVERIFY(bank.Add());
+    {
+        CKontoEditDlg dialog(bank, true);
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("nameEdit"));
+        QCOMPARE(name->text(), QStringLiteral("Bank"));
+        dialog.accept();
+    }
+    QVERIFY(bank.Read(bank.m_id));
+    QVERIFY(bank.m_name.empty()); // unchanged, it still follows the program language
+    {
+        CKontoEditDlg dialog(bank, true);
+        dialog.findChild<QLineEdit*>(QStringLiteral("nameEdit"))->setText(QStringLiteral("Bank Nord"));
+        dialog.accept();
+    }
+    QVERIFY(bank.Read(bank.m_id));
+    QCOMPARE(bank.m_name, std::string("Bank Nord"));
+
+    CGruppen category;
+    QVERIFY(category.Read(m_food));
+    CGruppeEditDlg edit(category);
+    auto* name = edit.findChild<QLineEdit*>(QStringLiteral("nameEdit"));
+    QCOMPARE(name->text(), QStringLiteral("Lebensmittel"));
+    name->setText(QStringLiteral("Lebensmittel und Getränke"));
+    edit.accept();
+    QVERIFY(category.Read(m_food));
+    QCOMPARE(qs(category.m_name), QStringLiteral("Lebensmittel und Getränke"));
 }
 
 void TestMasterDataDlgs::autoNotes()

@@ -1,16 +1,17 @@
 #include "../LedgerUiFixture.h"
-
+#include "ledger/StandardBookings.h"
 #include "ui/controls/BitmapCombo.h"
 #include "ui/controls/CardList.h"
-#include "ledger/StandardBookings.h"
+#include "ui/controls/HtmlTextCtrl.h"
+#include "ui/controls/MyTabCtrl.h"
+#include "ui/controls/NewListCtrl3.h"
+#include "ui/controls/PickerFields.h"
+#include "ui/dialogs/BuchungDlg.h"
+#include "ui/dialogs/MultiEditDlg.h"
+#include "ui/dialogs/OptionSpaltenDlg.h"
+#include "ui/dialogs/UniKalenderDlg.h"
 #include "ui/views/BookingTableModel.h"
 #include "ui/views/BuchenDlg.h"
-#include "ui/dialogs/BuchungDlg.h"
-#include "ui/controls/HtmlTextCtrl.h"
-#include "ui/dialogs/MultiEditDlg.h"
-#include "ui/controls/NewListCtrl3.h"
-#include "ui/dialogs/OptionSpaltenDlg.h"
-#include "ui/controls/PickerFields.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
@@ -32,6 +33,7 @@ private slots:
     void seriesByKeyboard();
     void validationMessagesInOrder();
     void negativeAmountHint();
+    void entryKeysAndDiscardQuestion();
     void bookingOutsideThePeriodMovesIt();
     void deleteNineAndTen_data();
     void deleteNineAndTen();
@@ -230,11 +232,13 @@ void TestBuchenDlg::negativeAmountHint()
     auto* amount = dialog.findChild<AmountField*>(QStringLiteral("amountField"));
     amount->edit()->setText(QStringLiteral("-0,50"));
     QString hint;
-    onNextDialog<QDialog>([&hint](QDialog* d) {
-        hint = d->findChild<QLabel*>(QStringLiteral("hintLabel"))->text();
-        d->findChild<QCheckBox*>(QStringLiteral("dontShowCheckBox"))->setChecked(true);
-        d->reject();
-    }, &dialog);
+    onNextDialog<QDialog>(
+        [&hint](QDialog* d) {
+            hint = d->findChild<QLabel*>(QStringLiteral("hintLabel"))->text();
+            d->findChild<QCheckBox*>(QStringLiteral("dontShowCheckBox"))->setChecked(true);
+            d->reject();
+        },
+        &dialog);
     QTest::keyClick(amount->edit(), Qt::Key_Return);
     QVERIFY(hint.contains(QStringLiteral("Storno-Ausgabe")));
     QVERIFY(dialog.isVisible());
@@ -244,6 +248,75 @@ void TestBuchenDlg::negativeAmountHint()
     QTest::keyClick(amount->edit(), Qt::Key_Return);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(booking.m_amount, -50);
+}
+
+// Ctrl+D erased the date (the line edit took it), the kind tabs were out of the keyboard's
+// reach, and Escape dropped a typed booking without a word.
+void TestBuchenDlg::entryKeysAndDiscardQuestion()
+{
+    CBuchung booking;
+    booking.m_kind = BookingKind::Expense;
+    booking.m_account = m_giro;
+    booking.m_person = m_me;
+    booking.m_date = Date(4, 3, 2024);
+    CBuchungDlg dialog(booking);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QApplication::setActiveWindow(&dialog);
+    auto* date = dialog.findChild<DateField*>(QStringLiteral("dateField"));
+    auto* tabs = dialog.findChild<CMyTabCtrl*>(QStringLiteral("kindTabs"));
+    auto* amount = dialog.findChild<AmountField*>(QStringLiteral("amountField"));
+
+    bool calendar = false;
+    onNextDialog<CUniKalenderDlg>(
+        [&calendar](CUniKalenderDlg* d) {
+            calendar = true;
+            d->reject();
+        },
+        &dialog);
+    QTest::keyClick(date->edit(), Qt::Key_D, Qt::ControlModifier);
+    QVERIFY(calendar);
+    QCOMPARE(date->edit()->text(), QStringLiteral("04.03.2024"));
+
+    // Shift+Tab from the date reaches the kind; the arrows and Ctrl+Tab change it.
+    date->edit()->setFocus();
+    QTest::keyClick(date->edit(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(tabs));
+    QTest::keyClick(tabs, Qt::Key_Right);
+    QCOMPARE(booking.m_kind, int(BookingKind::Transfer));
+    QCOMPARE(tabs->selectedIndex(), 2);
+    QTest::keyClick(amount->edit(), Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(booking.m_kind, int(BookingKind::Income));
+    QTest::keyClick(amount->edit(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(booking.m_kind, int(BookingKind::Transfer));
+
+    // Something typed: Escape asks, and No (the default) keeps the dialog and its input.
+    amount->edit()->setText(QStringLiteral("12,50"));
+    m_book->sink.clear();
+    CUniBoxDlg::setNextAnswer(MessageResult::No);
+    QTest::keyClick(amount->edit(), Qt::Key_Escape);
+    QCOMPARE(m_book->sink.shownIds({92001}), std::vector<int>{92001});
+    QCOMPARE(defaultAnswer(m_book->sink.styles.back()), int(MessageResult::No));
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(amount->text(), QStringLiteral("12,50"));
+    CUniBoxDlg::setNextAnswer(MessageResult::Yes);
+    QTest::keyClick(amount->edit(), Qt::Key_Escape);
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QVERIFY(!dialog.isVisible());
+
+    // Nothing typed: Escape closes without a question.
+    CBuchung untouched;
+    untouched.m_kind = BookingKind::Expense;
+    untouched.m_account = m_giro;
+    untouched.m_person = m_me;
+    untouched.m_date = Date(4, 3, 2024);
+    CBuchungDlg second(untouched);
+    second.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&second));
+    m_book->sink.clear();
+    QTest::keyClick(second.findChild<DateField*>(QStringLiteral("dateField"))->edit(), Qt::Key_Escape);
+    QVERIFY(m_book->sink.texts.empty());
+    QVERIFY(!second.isVisible());
 }
 
 void TestBuchenDlg::bookingOutsideThePeriodMovesIt()
@@ -435,10 +508,12 @@ void TestBuchenDlg::standardBookingsAndSplit()
     QCOMPARE(booking.m_account, m_cash);
 
     // A split of 100,00: the button shows what is left; more than that asks string 303.
-    onNextDialog<QDialog>([](QDialog*) {
-        typeText(QStringLiteral("100"));
-        pressKey(Qt::Key_Return);
-    }, &dialog);
+    onNextDialog<QDialog>(
+        [](QDialog*) {
+            typeText(QStringLiteral("100"));
+            pressKey(Qt::Key_Return);
+        },
+        &dialog);
     QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("splitButton")), Qt::LeftButton);
     QCOMPARE(LedgerSession::splitRemainder(), 10000);
     QCOMPARE(dialog.findChild<QPushButton*>(QStringLiteral("splitButton"))->text(), QStringLiteral("noch 100,00"));
