@@ -23,6 +23,7 @@
 #include "store/Waehrung.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -242,7 +243,17 @@ int runAddBooking(CliContext& context)
     BookingEntry entry(booking, &host);
     if (!entry.setAmountText(amountText))
         return usageError(cmd, "\"" + amountText + "\" is not an amount");
-    entry.leaveAmountField();
+    // A currency new to the book is created only once the booking passes the checks: a
+    // refused command leaves the book as it was.
+    std::string newCurrency = entry.currencyCode();
+    for (char& c : newCurrency)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (newCurrency == settings.GetWaehrung() || GetMasterData().currencies.findCode(newCurrency).id)
+        newCurrency.clear();
+    // A new currency starts at rate 1: the checks see the amount as typed.
+    const int32_t typedAmount = booking.m_amount;
+    if (!newCurrency.empty())
+        entry.setAmount(typedAmount);
     CollectingSink messages;
     setMessageSink(&messages);
     const bool accepted = entry.ok();
@@ -263,6 +274,14 @@ int runAddBooking(CliContext& context)
             break;
         }
         return usageError(cmd, messages.lastPlain());
+    }
+    if (!newCurrency.empty()) {
+        CWaehrung currency;
+        currency.m_code = newCurrency;
+        currency.m_rate = CWaehrung::UnitRate;
+        if (!currency.Add())
+            return failure(cmd, "the currency " + newCurrency + " could not be written");
+        booking.m_typedAmount = typedAmount;
     }
     booking.markEnteredByHand();
     if (!booking.Add())

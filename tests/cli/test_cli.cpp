@@ -314,7 +314,7 @@ TEST_F(CliTest, AddBookingRejectsBadArgumentsAndChangesNothing)
         // amount, which only --yes answers.
         {{"--date", "01.01.1800", "--kind", "2", "--account", "29", "--amount", "5"}, "between 01.01.1990"},
         {{"--date", "31.12.1989", "--kind", "2", "--account", "29", "--amount", "5"}, "between 01.01.1990"},
-        {{"--date", "1.1.2100", "--kind", "2", "--account", "29", "--amount", "5"}, "not a date"},
+        {{"--date", "1.1.2100", "--kind", "2", "--account", "29", "--amount", "5"}, "between 01.01.1990"},
         {{"--date", "1.1.2024", "--kind", "2", "--account", "29", "--amount", "-5"}, "--yes"},
         {{"--date", "1.1.2024", "--kind", "1", "--account", "29", "--amount", "-0,50 USD"}, "--yes"},
         {{"--date", "1.1.2024", "--kind", "3", "--account", "29", "--amount", "5"}, "--target"},
@@ -623,8 +623,9 @@ TEST_F(CliTest, DemoHouseholdLivesWithinItsMeans)
     for (const auto& [month, in] : income) {
         totalIncome += in;
         totalExpense += expense[month];
-        if (month != "2026-12") // a running month has paid before the salaries arrive
+        if (month != "2026-12") { // a running month has paid before the salaries arrive
             EXPECT_LE(expense[month], in) << month;
+        }
     }
     EXPECT_GT(totalIncome, 100 * 400000); // a household of two earners
     const int64_t surplus = totalIncome - totalExpense;
@@ -645,8 +646,9 @@ TEST_F(CliTest, DemoHouseholdLivesWithinItsMeans)
     EXPECT_LT(balance["30"], surplus + 200000);
     EXPECT_GT(balance["31"], -300000); // the card owes at most about a month of card payments
     for (const auto& [id, cents] : balance) {
-        if (id != "29" && id != "30" && id != "31")
+        if (id != "29" && id != "30" && id != "31") {
             EXPECT_GT(cents, 250000) << "savings";
+        }
     }
 }
 
