@@ -5,10 +5,12 @@
 #include "app/ViewRegistry.h"
 #include "base/Cp1252.h"
 #include "base/Folders.h"
+#include "base/MessageSink.h"
 #include "store/MasterData.h"
 #include "store/Stammdaten.h"
 #include "ui/controls/GroupCtrl2.h"
 #include "ui/dialogs/HandbuchDlg.h"
+#include "ui/dialogs/UniBoxDlg.h"
 #include "ui/views/OptionDlg.h"
 
 #include <QProcess>
@@ -25,6 +27,7 @@ private slots:
     void versionRequestWritesNoBook();
     void firstRunCreatesDefaultRecords();
     void everyNavigationCommandShowsItsView();
+    void manualPdfWithoutViewerSaysSo();
 
 private:
     QProcessEnvironment programEnvironment() const;
@@ -42,6 +45,21 @@ void TestStartup::initTestCase()
     // The closing-request socket lives in the temporary folder; a folder of our own keeps
     // test binaries that run at the same time from reaching each other's windows.
     qputenv("TMPDIR", m_home.path().toUtf8());
+}
+
+// "Handbuch als PDF öffnen" did nothing visible on a desktop without a PDF program.
+void TestStartup::manualPdfWithoutViewerSaysSo()
+{
+    QTemporaryDir emptyPath;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", emptyPath.path().toUtf8()); // no xdg-mime, no opener
+    CUniBoxDlg::clearAnswers();
+    CUniBoxDlg::setNextAnswer(MessageResult::Ok);
+    QVERIFY(!CHandbuchDlg::openManualPdf("de"));
+    qputenv("PATH", path);
+    const QString shown = QString::fromStdString(cp1252ToUtf8(CUniBoxDlg::lastText()));
+    QVERIFY2(shown.contains("PDF"), qPrintable(shown));
+    QVERIFY2(shown.contains(CHandbuchDlg::manualPath("de")), qPrintable(shown));
 }
 
 QProcessEnvironment TestStartup::programEnvironment() const
