@@ -2,6 +2,7 @@
 
 #include "base/Amount.h"
 #include "base/MessageSink.h"
+#include "base/StringTable.h"
 #include "ledger/AutoNotes.h"
 #include "ledger/LedgerSession.h"
 #include "ledger/MasterDataMaintenance.h"
@@ -101,6 +102,8 @@ void CBuchungDlg::buildControls()
     m_tabs = new CMyTabCtrl(this);
     m_tabs->setObjectName(QStringLiteral("kindTabs"));
     m_tabs->setText(plainListText(uiText("<tab>Einnahme|Ausgabe|Umbuchen").mid(5)));
+    constexpr int KindKeysId = 92002;
+    m_tabs->setToolTip(fromAnsi(LoadText(KindKeysId)));
     layout->addWidget(m_tabs);
 
     auto* body = new QHBoxLayout;

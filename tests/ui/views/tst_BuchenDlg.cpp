@@ -278,7 +278,9 @@ void TestBuchenDlg::entryKeysAndDiscardQuestion()
     QVERIFY(calendar);
     QCOMPARE(date->edit()->text(), QStringLiteral("04.03.2024"));
 
-    // Shift+Tab from the date reaches the kind; the arrows and Ctrl+Tab change it.
+    // Shift+Tab from the date reaches the kind; the arrows and Ctrl+Tab change it, as the
+    // kind tabs' tip tells.
+    QVERIFY(tabs->toolTip().contains(QStringLiteral("Strg+Tab")));
     date->edit()->setFocus();
     QTest::keyClick(date->edit(), Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(tabs));
