@@ -107,6 +107,7 @@ public:
 
     // The column layout (loaded on construction).
     BookingColumns& columns() { return m_columns; }
+    const BookingColumns& columns() const { return m_columns; }
 
     // --- Changes ------------------------------------------------------------------
     // After a booking was added or changed: reuses its row when the date is unchanged,
