@@ -5,6 +5,7 @@
 #include "store/UniStammdaten.h"
 #include "store/VarBase.h"
 #include "ui/dialogs/AutoNotizenDlg.h"
+#include "ui/CsvExportSupport.h"
 #include "ui/views/BuchenDlg.h"
 #include "ui/dialogs/HandbuchDlg.h"
 #include "ui/views/OptionDlg.h"
@@ -78,6 +79,17 @@ void registerProgramViews()
     }
     ViewRegistry::registerView(0, [](QWidget* parent) { return new COptionDlg(parent, &optionCommandAvailable); });
     ViewRegistry::registerView(9, [](QWidget* parent) { return new CHandbuchDlg(parent); });
+
+    // CSV export (32823): the list of the view shown, if it has one to export.
+    CommandRegistry::registerCommand(32823, [](QWidget* frame) {
+        auto* mainFrame = qobject_cast<CMainFrame*>(frame);
+        auto* view = mainFrame ? dynamic_cast<ExportableView*>(mainFrame->currentViewWidget()) : nullptr;
+        CsvTable table;
+        CsvExportKind kind = CsvExportKind::Bookings;
+        if (view && view->csvExportTable(table, kind)) {
+            CsvExportSupport::exportTable(frame, table, kind);
+        }
+    });
 
     registerMasterDataDialog<CGruppenDlg>(32784);
     registerMasterDataDialog<COptionWaehrungDlg>(32788);

@@ -269,15 +269,14 @@ void TestMasterDataCommands::unfinishedBookingCommandsStayDisabled()
 {
     CBuchenDlg* view = showBookings();
     QVERIFY(view);
-    for (int command : {32818, 32823, 32830}) {
+    for (int command : {32818, 32830}) {
         QVERIFY2(!view->isCommandEnabled(command), qPrintable(QString::number(command)));
     }
     auto* bar = view->findChild<CButtonBar*>(QStringLiteral("buttonBar"));
     QVERIFY(bar);
-    for (int index : {4, 6}) { // "Suchen", "Ausgabe"
-        QVERIFY(bar->isButtonDisabled(index));
-        QVERIFY(!bar->toolTip(index).isEmpty());
-    }
+    QVERIFY(bar->isButtonDisabled(4)); // "Suchen"
+    QVERIFY(!bar->toolTip(4).isEmpty());
+    QVERIFY(!bar->isButtonDisabled(6)); // "Ausgabe": the CSV export is there
     // A disabled button runs nothing.
     QSignalSpy requested(view, SIGNAL(commandRequested(int)));
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->buttonRect(4).center());

@@ -14,6 +14,7 @@
 #include "ui/UiText.h"
 #include "ui/dialogs/UniZeitraumDlg.h"
 #include "ledger/BookingSearch.h"
+#include "ledger/CsvTables.h"
 #include "store/Buchung.h"
 #include "store/MasterData.h"
 
@@ -95,6 +96,13 @@ CBuchenDlg::CBuchenDlg(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("bookingView"));
     buildControls();
     refill();
+}
+
+bool CBuchenDlg::csvExportTable(CsvTable& table, CsvExportKind& kind) const
+{
+    table = bookingsCsvTable(m_model);
+    kind = CsvExportKind::Bookings;
+    return true;
 }
 
 CBuchenDlg::~CBuchenDlg()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ledger/BookingListModel.h"
+#include "ui/CsvExportSupport.h"
 
 #include <QWidget>
 
@@ -23,7 +24,7 @@ class QToolButton;
 // spinner, the account chooser, the closing figure and the income/expense chart. The
 // rows, totals and texts come from BookingListModel; the view shows them and runs the
 // commands: new (a series of bookings), edit, delete, copy, paste, period, columns.
-class CBuchenDlg : public QWidget
+class CBuchenDlg : public QWidget, public ExportableView
 {
     Q_OBJECT
 
@@ -35,6 +36,8 @@ public:
     void setSearch(std::shared_ptr<BookingSearch> search);
 
     BookingListModel& model() { return m_model; }
+    // The list as shown: its visible columns, every row in the current order.
+    bool csvExportTable(CsvTable& table, CsvExportKind& kind) const override;
     CNewListCtrl3* list() const { return m_list; }
     // The row numbers selected in the list (the core's row indices).
     std::vector<int> selectedRows() const;

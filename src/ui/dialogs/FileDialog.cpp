@@ -1,0 +1,55 @@
+#include "ui/dialogs/FileDialog.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStringList>
+
+namespace {
+
+QStringList& queuedNames()
+{
+    static QStringList names;
+    return names;
+}
+
+} // namespace
+
+namespace FileDialog {
+
+QString getSaveFileName(QWidget* parent, const QString& title, const QString& proposedPath, const QString& filter,
+                        const QString& defaultSuffix)
+{
+    if (!queuedNames().isEmpty()) {
+        QString name = queuedNames().takeFirst();
+        if (!name.isEmpty() && !defaultSuffix.isEmpty() && QFileInfo(name).suffix().isEmpty()) {
+            name += QLatin1Char('.') + defaultSuffix;
+        }
+        return name;
+    }
+    QFileDialog dialog(parent, title, proposedPath, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(defaultSuffix);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
+void setNextFileName(const QString& path)
+{
+    queuedNames().append(path);
+}
+
+void clearNextFileNames()
+{
+    queuedNames().clear();
+}
+
+bool hasNextFileName()
+{
+    return !queuedNames().isEmpty();
+}
+
+} // namespace FileDialog
