@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 
@@ -35,4 +36,8 @@ struct FintsConfig
     int maxStatementRequests = 1000;
     // The statement data of one fetch are refused beyond this size.
     size_t maxStatementBytes = 256u << 20;
+    // Set by the banking run's "Abbrechen": a transfer under way is aborted and the
+    // dialog stops before its next message. Not owned; nullptr = cannot be cancelled.
+    const std::atomic<bool>* cancel = nullptr;
+    bool cancelled() const { return cancel && cancel->load(); }
 };

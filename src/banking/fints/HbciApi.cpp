@@ -94,6 +94,11 @@ void CHbciApi::FillVariables(const CHbciKonto& konto, CHbciVariables& vars) cons
 
 bool CHbciApi::exchange(CHbciTransport& transport, const std::string& message, std::string& reply)
 {
+    if (m_config.cancelled()) {
+        m_transportError = "cancelled";
+        transport.Close();
+        return false;
+    }
     if (transport.Send(message, reply))
         return true;
     m_transportError = transport.errorText();
@@ -379,6 +384,7 @@ bool CHbciApi::FetchTurnovers(CHbciKonto& konto, CHbciFetchResult& result)
             u.date = e.date;
             u.amount = e.kind == CMt940Eintrag::Balance ? e.balance : e.amount;
             u.credit = e.credit;
+            u.amountTooLarge = e.amountTooLarge;
             u.balance = e.balance;
             u.statementNumber = e.statementNumber;
             u.transactionCode = e.transactionCode;

@@ -13,9 +13,10 @@
 // One statement line of a fetch result.
 struct CHbciUmsatz
 {
-    int kind = 0;   // 1 balance line, 2 turnover
-    Date date;      // booking date; unset marks an entry to be skipped
-    int amount = 0; // turnovers: signed cents; balance lines: the balance
+    int kind = 0;                // 1 balance line, 2 turnover
+    Date date;                   // booking date; unset marks an entry to be skipped
+    int amount = 0;              // turnovers: signed cents; balance lines: the balance
+    bool amountTooLarge = false; // the amount does not fit 32-bit cents; refuse the entry
     int credit = 1;
     int balance = 0; // balance lines: the balance; turnovers: the running balance
     int statementNumber = 0;

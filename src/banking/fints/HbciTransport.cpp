@@ -15,6 +15,12 @@ struct ReplyBuffer
     bool tooLarge = false;
 };
 
+int checkCancel(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const auto* config = static_cast<const FintsConfig*>(user);
+    return config->cancelled() ? 1 : 0;
+}
+
 size_t collect(char* ptr, size_t size, size_t count, void* user)
 {
     auto* reply = static_cast<ReplyBuffer*>(user);
@@ -117,6 +123,9 @@ bool CHbciTransport::Send(const std::string& message, std::string& reply)
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_config.maxReplyBytes));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, checkCancel);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &m_config);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &buffer);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
     // No "Expect: 100-continue" round trip, and no form content type: the body is plain

@@ -260,8 +260,15 @@ bool CMt940Parser::ParseTurnoverLine(const std::string& value, CMt940Eintrag& en
     if (!n)
         return false;
     int cents = 0;
-    if (!ParseAmount(std::string(rest, n), cents))
-        return false;
+    if (!ParseAmount(std::string(rest, n), cents)) {
+        // Kept as a turnover that says so, so that the import can tell the user rather
+        // than lose it without a word.
+        entry.date = date;
+        entry.credit = debit ? 0 : 1;
+        entry.amount = 0;
+        entry.amountTooLarge = true;
+        return true;
+    }
     entry.date = date;
     entry.credit = debit ? 0 : 1;
     entry.amount = debit ? -cents : cents;

@@ -16,9 +16,12 @@ struct CMt940Eintrag
     };
 
     int kind = Empty;
-    int credit = 1;              // turnovers: 1 for C and RD, 0 for D and RC
-    Date date;                   // balance date, or the entry date (value date when none is given)
-    int amount = 0;              // turnovers: signed cents
+    int credit = 1; // turnovers: 1 for C and RD, 0 for D and RC
+    Date date;      // balance date, or the entry date (value date when none is given)
+    int amount = 0; // turnovers: signed cents
+    // The turnover's amount does not fit the book's 32-bit cents: amount is 0 and the
+    // entry must be refused, never taken with a wrapped or cut value.
+    bool amountTooLarge = false;
     int balance = 0;             // balance lines: the balance; turnovers: the running balance after it
     int statementNumber = 0;     // the last :28: before the entry
     int transactionCode = 0;     // first three characters of :86:

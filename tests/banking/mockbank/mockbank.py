@@ -17,6 +17,7 @@ import socketserver
 import ssl
 import sys
 import threading
+import time
 
 MAX_REQUEST = 1 << 20
 
@@ -218,6 +219,13 @@ class Bank:
 
         if "HKKAZ" in jobs:
             self.kaz_requests += 1
+            if sc == "slow":
+                # Long enough for a test to cancel the fetch while it waits for this reply.
+                self.lock.release()
+                try:
+                    time.sleep(20)
+                finally:
+                    self.lock.acquire()
             if sc == "drop":
                 return None
             if sc == "continuation" and self.kaz_requests == 1:

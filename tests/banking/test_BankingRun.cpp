@@ -1,0 +1,192 @@
+// The banking run against the project's mock bank: a first fetch that synchronises and
+// stores the turnovers, a second over the same days that adds nothing, a rule that books
+// a fetched turnover, the error report of a refused PIN, and a run cancelled in the middle.
+
+#include "BankingFixture.h"
+#include "FintsTestSupport.h"
+#include "banking/BankAccountList.h"
+#include "banking/BankingRun.h"
+#include "banking/Recognition.h"
+#include "banking/TurnoverListModel.h"
+#include "base/Cp1252.h"
+#include "store/Buchung.h"
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+class BankingRunBook : public BankingBook
+{
+protected:
+    FintsConfig config() const
+    {
+        FintsConfig c;
+        c.caFile = MockBank::caFile();
+        c.logPath = m_dir + "/protokoll.txt";
+        return c;
+    }
+    // Runs the worker for the account as the run dialog does; the account is written after.
+    std::unique_ptr<BankingRun> runFor(uint32_t id, CBankingKonto& account)
+    {
+        EXPECT_TRUE(account.Read(id));
+        account.m_typedPin = "Pin4711x";
+        auto run = std::make_unique<BankingRun>(account, config(), false);
+        run->run();
+        account.m_typedPin.clear();
+        EXPECT_TRUE(account.Write());
+        return run;
+    }
+};
+
+} // namespace
+
+TEST_F(BankingRunBook, FetchStoresTurnoversAndASecondFetchAddsNothing)
+{
+    MockBank bank("ok");
+    ASSERT_TRUE(bank.isRunning());
+    const uint32_t id = addBankAccount(bank.url());
+    CBankingKonto account;
+    auto run = runFor(id, account);
+    ASSERT_TRUE(run->succeeded()) << run->errorText() << " " << run->transportError();
+    EXPECT_EQ(run->imported().added, 3);
+    EXPECT_FALSE(run->running());
+    EXPECT_TRUE(IsSynchronised(account)) << "the first run synchronised the new account";
+    ASSERT_EQ(account.m_balances.size(), 1u);
+    EXPECT_EQ(account.m_balances[0], -123450);
+    EXPECT_EQ(account.m_hbciParams[CHbciKonto::ScrambledPin], "") << "the PIN never reaches the record";
+
+    const auto stored = TurnoverStore::LoadTurnovers(id);
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_EQ(stored[0].m_amount, -4550);
+    EXPECT_EQ(stored[0].m_counterName, "HAUSVERWALTUNG MUELLER GMBH");
+    EXPECT_EQ(stored[0].m_purpose, "Miete Dezember\r\nWohnung 3");
+    EXPECT_EQ(stored[0].m_currency, "EUR");
+
+    // The same days again (the fetch-from date moved to today; ask for December again).
+    account.m_fetchFrom = Date(1, 12, 2026);
+    ASSERT_TRUE(account.Write());
+    run = runFor(id, account);
+    ASSERT_TRUE(run->succeeded());
+    EXPECT_EQ(run->imported().added, 0);
+    EXPECT_EQ(TurnoverStore::LoadTurnovers(id).size(), 3u);
+
+    // The view shows the three as new turnovers of this account.
+    TurnoverListModel model;
+    model.loadBankAccounts();
+    model.recognize();
+    model.fill();
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(cp1252ToUtf8(model.countText()), "3 Umsätze");
+    EXPECT_EQ(model.rows()[0].cells[1], "HAUSVERWALTUNG MUELLER GMBH\nMiete Dezember");
+    EXPECT_EQ(model.rows()[0].cells[4], "<red>-45,50 EUR");
+}
+
+TEST_F(BankingRunBook, RuleBooksAFetchedTurnover)
+{
+    MockBank bank("ok");
+    ASSERT_TRUE(bank.isRunning());
+    const uint32_t id = addBankAccount(bank.url());
+    CBankingKonto account;
+    ASSERT_TRUE(runFor(id, account)->succeeded());
+
+    CRegel rule = bookingRule("Miete", rent);
+    rule.m_useCounter = 1;
+    rule.m_counterText = "hausverwaltung";
+    rule.m_useNote = 1;
+    rule.m_note = "Miete Wohnung 3";
+    ASSERT_TRUE(rule.Add());
+    TurnoverListModel model;
+    model.loadBankAccounts();
+    model.recognize();
+    model.fill();
+    EXPECT_EQ(model.recognisedCount(), 1);
+    EXPECT_EQ(model.rows()[0].cells[3], "<green>Miete");
+
+    const AutoBookResult result = AutoBook(0);
+    ASSERT_EQ(result.count, 1);
+    ASSERT_EQ(result.bookings.size(), 1u);
+    const CBuchung booking = load(result.bookings[0]);
+    EXPECT_EQ(booking.m_date, Date(1, 12, 2026));
+    EXPECT_EQ(booking.m_kind, BookingKind::Expense);
+    EXPECT_EQ(booking.m_amount, 4550);
+    EXPECT_EQ(booking.m_account, giro);
+    EXPECT_EQ(booking.m_category, rent);
+    EXPECT_EQ(booking.m_person, person);
+    EXPECT_EQ(booking.m_note, "Miete Wohnung 3");
+    EXPECT_EQ(cp1252ToUtf8(AutoBookMessage(result)),
+              "<h1>1 Umsätze wurden automatisch gebucht</h1><br><br>Die erkannten Umsätze "
+              "wurden automatisch gebucht und unter 'gebuchte Umsätze' eingetragen.");
+    model.fill();
+    EXPECT_EQ(model.rowCount(), 2);
+    model.setTab(TurnoverListModel::BookedTab);
+    model.fill();
+    ASSERT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.rows()[0].cells[3], "Miete");
+}
+
+TEST_F(BankingRunBook, RefusedPinGivesTheBanksCodeAndMessages)
+{
+    MockBank bank("bankerror");
+    ASSERT_TRUE(bank.isRunning());
+    const uint32_t id = addBankAccount(bank.url());
+    CBankingKonto account;
+    const auto run = runFor(id, account);
+    EXPECT_FALSE(run->succeeded());
+    EXPECT_FALSE(run->cancelled());
+    EXPECT_EQ(run->errorCode(), 9050);
+    // Every message of the dialog once, each followed by "<br>".
+    EXPECT_EQ(run->errorText(),
+              "9050 Die Nachricht enthaelt Fehler.<br>9931 PIN falsch. Zugang gesperrt nach 3 Versuchen.<br>");
+    const std::string report = BankingErrorReport(account.m_name, run->errorCode(), run->errorText());
+    EXPECT_EQ(report.find("<h1><red>Fehler beim Banking</red></h1><br><br>Konto:<tab60><b>Giro</b><br>Fehler:<tab60>"
+                          "<b>9050</b><br><br>9050 Die Nachricht"),
+              0u)
+        << report;
+    EXPECT_TRUE(TurnoverStore::LoadTurnovers(id).empty());
+    EXPECT_FALSE(IsSynchronised(account));
+}
+
+TEST_F(BankingRunBook, IncompleteAccountDataAndNoConnection)
+{
+    CBankingKonto account;
+    account.m_name = "Leer";
+    account.m_typedPin = "Pin4711x";
+    BankingRun empty(account, config(), false);
+    empty.run();
+    EXPECT_EQ(empty.errorCode(), BankingRun::ErrorAccountData);
+    EXPECT_EQ(empty.errorText(), LoadText(29094));
+
+    // Nobody listens on port 9 of this machine.
+    const uint32_t id = addBankAccount("https://127.0.0.1:9/fints");
+    const auto run = runFor(id, account);
+    EXPECT_EQ(run->errorCode(), BankingRun::ErrorConnection);
+    EXPECT_EQ(run->errorText(), LoadText(29095));
+}
+
+TEST_F(BankingRunBook, CancelledInTheMiddleStoresNothing)
+{
+    MockBank bank("slow");
+    ASSERT_TRUE(bank.isRunning());
+    const uint32_t id = addBankAccount(bank.url());
+    CBankingKonto account;
+    ASSERT_TRUE(account.Read(id));
+    account.m_typedPin = "Pin4711x";
+    BankingRun run(account, config(), false);
+    std::thread worker([&] { run.run(); });
+    // Wait until the statement request is under way (the bank holds its reply for 20 s).
+    const auto start = std::chrono::steady_clock::now();
+    while (run.headingId() != 29098 && std::chrono::steady_clock::now() - start < std::chrono::seconds(15))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(run.headingId(), 29098);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    run.requestCancel();
+    worker.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15)) << "the transfer was aborted";
+    EXPECT_TRUE(run.cancelled());
+    EXPECT_FALSE(run.succeeded());
+    EXPECT_FALSE(run.running());
+    EXPECT_EQ(run.errorCode(), 0);
+    EXPECT_TRUE(TurnoverStore::LoadTurnovers(id).empty());
+    EXPECT_EQ(account.m_fetchFrom, Date(1, 12, 2026)) << "the next fetch asks for the same days";
+}
