@@ -1,9 +1,12 @@
 #include "banking/BankingRun.h"
 
+#include "banking/BankHelp.h"
 #include "banking/BankingText.h"
 #include "banking/fints/HbciApi.h"
 #include "banking/fints/HbciMessage.h"
+#include "base/Folders.h"
 #include "base/StringTable.h"
+#include "store/UniStammdaten.h"
 
 #include <algorithm>
 
@@ -104,4 +107,16 @@ void BankingRun::run()
 std::string BankingErrorReport(const std::string& accountName, int code, const std::string& errorText)
 {
     return FillText(29085, {PlainInMarkup(accountName), std::to_string(code)}) + errorText;
+}
+
+FintsConfig BankingConfig()
+{
+    FintsConfig config;
+    CUniStammdaten settings;
+    config.productName = settings.GetString("FinTSProdukt", config.productName);
+    config.productVersion = settings.GetGlobalInt("FinTSProduktVersion", config.productVersion);
+    config.caFile = settings.GetLocalString("FinTSZertifikat");
+    config.logPath = GetBaseFolder() + "/protokoll.txt";
+    config.directoryPath = BankingDataFile("fints_institute.csv");
+    return config;
 }

@@ -64,3 +64,9 @@ private:
 
 // The error report's text (29085 with account name and code, followed by the error text).
 std::string BankingErrorReport(const std::string& accountName, int code, const std::string& errorText);
+
+// The FinTS settings of a banking run in this book: the protocol log "protokoll.txt" and
+// the bank directory of the base folder, the product name and version sent to the bank
+// (settings "FinTSProdukt", "FinTSProduktVersion"), and an extra certificate file to trust
+// (workplace setting "FinTSZertifikat", for a bank server of one's own).
+FintsConfig BankingConfig();

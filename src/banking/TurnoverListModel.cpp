@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 
 namespace {
 
@@ -245,4 +246,61 @@ std::string TurnoverListModel::chartTitle() const
 std::string TurnoverListModel::chartSubtitle() const
 {
     return m_tab == NewTab ? LoadText(245) : LedgerSession::currentPeriod().text();
+}
+
+std::string TurnoverDetailsText(const std::vector<uint32_t>& ids)
+{
+    std::vector<CBankingItem> items;
+    for (const uint32_t id : ids) {
+        CBankingItem item;
+        if (item.Read(id))
+            items.push_back(item);
+    }
+    if (items.empty())
+        return {};
+    auto money = [](int64_t cents, const std::string& currency) {
+        const std::string text = AmountWithCurrency(cents, PlainInMarkup(currency));
+        return cents < 0 ? "<red>" + text + "</red>" : text;
+    };
+    auto line = [](int label, const std::string& value) { return LoadText(label) + "<tab50>" + value + "<br>"; };
+    if (items.size() > 1) {
+        int64_t in = 0, out = 0;
+        for (const CBankingItem& item : items)
+            (item.total() >= 0 ? in : out) += item.total();
+        return "<h1>" + LoadText(234) + "</h1><br><br>" + line(235, std::to_string(items.size())) +
+               line(163, money(in + out, "")) + "<br>";
+    }
+    const CBankingItem& item = items.front();
+    std::string text = "<h1>" + LoadText(221) + "</h1><br><br>" + line(223, FormatDate(item.m_date));
+    std::string purpose;
+    for (int i = 0;; ++i) {
+        const std::string l = item.purposeLine(i);
+        if (l.empty() && i > 0 && item.purposeLine(i + 1).empty())
+            break;
+        if (i > 20)
+            break;
+        purpose += (i ? "<br><tab50>" : "") + PlainInMarkup(l);
+    }
+    text += line(225, purpose);
+    text += line(224, money(item.m_amount, item.m_currency));
+    if (item.m_fee != 0)
+        text += line(228, money(item.m_fee, item.m_currency));
+    char code[16];
+    std::snprintf(code, sizeof code, "%04d", item.m_transactionCode % 10000);
+    text += line(232, PlainInMarkup(item.m_postingText) + " (" + code + ")");
+    text += "<br><h1>" + LoadText(222) + "</h1><br><br>" + line(229, PlainInMarkup(oneLine(item.m_counterName)));
+    if (item.m_kind == BankKind::Paypal) {
+        text += line(230, PlainInMarkup(item.m_counterAccount));
+    } else {
+        text += line(226, PlainInMarkup(item.m_counterAccount));
+        text += line(227, PlainInMarkup(item.m_counterBankCode));
+    }
+    if (item.m_booked || item.m_bookedSum != 0) {
+        text += "<br><green>" + LoadText(item.m_booked ? 237 : 241) + "</green><br>";
+        const CategoryEntry& category = GetMasterData().categories.find(item.m_bookedCategory);
+        if (category.id)
+            text += line(214, PlainInMarkup(category.name));
+        text += line(240, money(item.m_bookedSum, item.m_currency));
+    }
+    return text;
 }

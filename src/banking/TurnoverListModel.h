@@ -102,3 +102,8 @@ private:
     int64_t m_expense = 0;
     int m_recognised = 0;
 };
+
+// The details text of turnovers (markup with tab stops): for one turnover its date,
+// purpose, amount, fee, posting text and code, the payer or payee, and its state; for
+// several their count and sums.
+std::string TurnoverDetailsText(const std::vector<uint32_t>& ids);

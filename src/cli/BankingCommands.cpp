@@ -3,6 +3,7 @@
 // the online banking view (bank accounts, turnovers, rules) as the program shows them.
 
 #include "banking/BankAccountList.h"
+#include "banking/BankHelp.h"
 #include "banking/BankingRun.h"
 #include "banking/BankingText.h"
 #include "banking/ManualBooking.h"
@@ -96,9 +97,7 @@ std::string cellText(const std::string& cell)
 
 std::string directoryPath()
 {
-    const std::string own = GetBaseFolder() + "/fints_institute.csv";
-    std::error_code error;
-    return std::filesystem::exists(own, error) ? own : GetResourcePath() + "/fints_institute.csv";
+    return BankingDataFile("fints_institute.csv");
 }
 
 // The PIN from standard input, never echoed on a terminal.

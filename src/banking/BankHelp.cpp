@@ -1,0 +1,64 @@
+#include "banking/BankHelp.h"
+
+#include "base/Cp1252.h"
+#include "base/Folders.h"
+#include "base/StringTable.h"
+
+#include <filesystem>
+#include <fstream>
+
+std::string BuildBankHelp(const std::string& helpFile, const std::string& address, const std::string& bankName)
+{
+    std::ifstream in(helpFile, std::ios::binary);
+    if (!in)
+        return {};
+    std::string defaultText;
+    std::string bankText;
+    bool found = false;
+    std::string line;
+    size_t lines = 0;
+    bool utf8 = false;
+    while (std::getline(in, line) && ++lines < 100000) {
+        // A file that opens with the UTF-8 mark is UTF-8; any other is Windows-1252.
+        if (lines == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) {
+            utf8 = true;
+            line.erase(0, 3);
+        }
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+            line.pop_back();
+        if (utf8)
+            line = utf8ToCp1252(line);
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos)
+            continue;
+        const std::string key = line.substr(0, eq);
+        const std::string text = line.substr(eq + 1);
+        if (key == "*") {
+            const size_t second = text.find('=');
+            defaultText = second == std::string::npos ? text : text.substr(0, second);
+            continue;
+        }
+        if (key.empty() || text.find('=') != std::string::npos)
+            continue;
+        if (address.find(key) != std::string::npos) {
+            bankText = text;
+            found = true;
+        }
+    }
+    if (!found)
+        return defaultText;
+    if (!bankName.empty()) {
+        const size_t open = bankText.find("<h1>");
+        const size_t close = open == std::string::npos ? open : bankText.find("</h1>", open + 4);
+        if (close != std::string::npos)
+            bankText = bankText.substr(0, open + 4) + bankName + bankText.substr(close);
+    }
+    return bankText;
+}
+
+std::string BankingDataFile(const std::string& name)
+{
+    const std::string own = GetBaseFolder() + "/" + name;
+    std::error_code error;
+    return std::filesystem::exists(own, error) ? own : GetResourcePath() + "/" + name;
+}
