@@ -4,16 +4,24 @@
 #include "base/Folders.h"
 #include "store/UniStammdaten.h"
 #include "store/VarBase.h"
+#include "ui/PrintSupport.h"
+#include "ui/UiText.h"
+#include "ui/controls/HtmlTextCtrl.h"
+#include "ui/controls/ListRowModel.h"
 #include "ui/dialogs/AutoNotizenDlg.h"
 #include "ui/CsvExportSupport.h"
-#include "ui/views/BuchenDlg.h"
 #include "ui/dialogs/HandbuchDlg.h"
-#include "ui/views/OptionDlg.h"
 #include "ui/dialogs/OptionStandardDlg.h"
 #include "ui/dialogs/OptionWaehrungDlg.h"
 #include "ui/dialogs/StammdatenListDlg.h"
+#include "ui/views/BerichtDlg.h"
+#include "ui/views/BuchenDlg.h"
+#include "ui/views/OptionDlg.h"
+#include "ui/views/StatProzentDlg.h"
+#include "ui/views/StatistikDlg.h"
 
 #include <QDialog>
+#include <QTableView>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -64,11 +72,37 @@ template <typename Dialog> void registerMasterDataDialog(int command)
     });
 }
 
+// Print (32818) for the view shown: a view with pages of its own fills a print document;
+// any other view prints its list, titled by its header line.
+void printCurrentView(QWidget* frame)
+{
+    auto* mainFrame = qobject_cast<CMainFrame*>(frame);
+    QWidget* view = mainFrame ? mainFrame->currentViewWidget() : nullptr;
+    if (!view)
+        return;
+    if (auto* printable = dynamic_cast<PrintableView*>(view)) {
+        PrintDocument document;
+        if (printable->fillPrintDocument(document))
+            PrintSupport::printWithDialog(document, frame);
+        return;
+    }
+    if (auto* table = view->findChild<QTableView*>()) {
+        auto* header = view->findChild<CHtmlTextCtrl*>(QStringLiteral("headerLine"));
+        const QString title = header ? plainText(header->text()) : view->windowTitle();
+        PrintSupport::printListModel(*table->model(), title, frame, ListRowModel::RawTextRole);
+    }
+}
+
 } // namespace
 
 void registerProgramViews()
 {
     ViewRegistry::registerView(1, [](QWidget* parent) { return new CBuchenDlg(parent); });
+    ViewRegistry::registerView(6, [](QWidget* parent) { return new CBerichtDlg(parent); });
+    ViewRegistry::registerView(7, [](QWidget* parent) { return new CStatistikDlg(parent); });
+    ViewRegistry::registerView(8, [](QWidget* parent) { return new CStatProzentDlg(parent); });
+    if (!CommandRegistry::hasCommand(32818))
+        CommandRegistry::registerCommand(32818, &printCurrentView);
     // Print, CSV export and search come with their own dialogs; until one is registered
     // the booking view shows them as not available yet.
     CBuchenDlg::setOutsideCommandAvailability([](int command) { return CommandRegistry::hasCommand(command); });

@@ -156,6 +156,12 @@ ListPrintResult printList(const ListTable& list, PrintDocument& doc, bool landsc
         }
     }
 
+    // A list narrower than the page spreads over it through its flexible column.
+    if (sum(widths) < printable) {
+        const auto flexible = static_cast<size_t>(std::clamp(list.flexibleColumn, 0, static_cast<int>(columns) - 1));
+        widths[flexible] += printable - sum(widths);
+    }
+
     const int textHeight = PrintDocument::measureText("0", size).height;
     const int rowHeight = textHeight + textHeight / 4;
     const int titleHeight = PrintDocument::measureText("0", 14).height + textHeight / 2;

@@ -17,8 +17,9 @@
 // title line, and the column headers in bold on a band with a line under it. The font
 // starts at 12 points (or the minimum size when that is larger) and shrinks by whole points
 // down to the minimum until the columns fit; if they still do not fit, the flexible column
-// is narrowed, and after that every column is scaled to the printable width. A row never
-// splits across pages.
+// is narrowed, and after that every column is scaled to the printable width; a list
+// narrower than the page gives the room left to its flexible column. A row never splits
+// across pages.
 struct ListTable
 {
     std::string title;

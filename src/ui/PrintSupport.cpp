@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <algorithm>
 
 namespace {
 
@@ -245,6 +246,19 @@ ListTable listFromModel(const QAbstractItemModel& model, const QString& title, i
             }
         }
         list.rows.push_back(std::move(cells));
+    }
+    // The widest left-aligned column (usually a note) gives and takes the room left over.
+    size_t longest = 0;
+    for (size_t c = 0; c < list.align.size(); ++c) {
+        if (list.align[c] != 0)
+            continue;
+        size_t length = 0;
+        for (const auto& row : list.rows)
+            length = std::max(length, c < row.size() ? row[c].size() : 0);
+        if (length > longest) {
+            longest = length;
+            list.flexibleColumn = static_cast<int>(c);
+        }
     }
     return list;
 }

@@ -8,6 +8,7 @@
 
 class QAbstractItemModel;
 class QPainter;
+class QPrinter;
 class QWidget;
 
 // Puts print documents on paper, on the screen and into PDF files through Qt, and turns
@@ -29,7 +30,7 @@ bool printWithDialog(const PrintDocument& document, QWidget* parent);
 bool printToPdf(const PrintDocument& document, const QString& path);
 
 // Prints on a printer that is already set up (pages fromPage..toPage, 1-based, 0 = all).
-bool printOn(class QPrinter& printer, const PrintDocument& document, int fromPage = 0, int toPage = 0);
+bool printOn(QPrinter& printer, const PrintDocument& document, int fromPage = 0, int toPage = 0);
 
 // The rows and column titles of a list view's model as a printable list: the raw cell
 // texts (the list markers of the screen, when the model offers them in the role

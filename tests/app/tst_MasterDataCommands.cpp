@@ -7,10 +7,10 @@
 #include "base/Language.h"
 #include "base/RegistryProfile.h"
 #include "ui/controls/BitmapCombo.h"
-#include "ui/views/BuchenDlg.h"
 #include "ui/controls/ButtonBar.h"
-#include "ui/views/OptionDlg.h"
 #include "ui/controls/OptionPageList.h"
+#include "ui/views/BuchenDlg.h"
+#include "ui/views/OptionDlg.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -269,14 +269,17 @@ void TestMasterDataCommands::unfinishedBookingCommandsStayDisabled()
 {
     CBuchenDlg* view = showBookings();
     QVERIFY(view);
-    for (int command : {32818, 32830}) {
+    for (int command : {32830}) {
         QVERIFY2(!view->isCommandEnabled(command), qPrintable(QString::number(command)));
     }
+    // Printing and the CSV export of the list are there; "Ausgabe" offers them.
+    QVERIFY(view->isCommandEnabled(32818));
+    QVERIFY(view->isCommandEnabled(32823));
     auto* bar = view->findChild<CButtonBar*>(QStringLiteral("buttonBar"));
     QVERIFY(bar);
     QVERIFY(bar->isButtonDisabled(4)); // "Suchen"
     QVERIFY(!bar->toolTip(4).isEmpty());
-    QVERIFY(!bar->isButtonDisabled(6)); // "Ausgabe": the CSV export is there
+    QVERIFY(!bar->isButtonDisabled(6)); // "Ausgabe"
     // A disabled button runs nothing.
     QSignalSpy requested(view, SIGNAL(commandRequested(int)));
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->buttonRect(4).center());

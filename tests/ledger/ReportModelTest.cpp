@@ -1,7 +1,10 @@
 #include "ledger/ReportModel.h"
 
 #include "LedgerFixture.h"
+#include "ledger/DistributionModel.h"
 #include "ledger/EvaluationData.h"
+#include "ledger/StatisticsModel.h"
+#include "store/Gruppen.h"
 
 #include <string>
 #include <vector>
@@ -295,4 +298,103 @@ TEST(EvaluationRules, ShareAndMonths)
     EXPECT_EQ(EvaluationData::wholeMonths(Date(1, 1, 2024), Date(31, 1, 2024)) + 1, 1);
     EXPECT_EQ(EvaluationData::wholeMonths(Date(31, 1, 2024), Date(29, 2, 2024)), 1); // both month ends
     EXPECT_EQ(EvaluationData::wholeMonths(Date(31, 1, 2024), Date(28, 2, 2024)), 0);
+}
+
+TEST_F(ReportModelTest, StatisticsSeriesInWholeUnits)
+{
+    StatisticsModel model;
+    model.setTab(3);
+    model.build();
+    ASSERT_EQ(model.series().size(), 2u);
+    // Expenses of 2024 (45,50 and 880,25 truncated) and of 2023, with the standing order
+    // from April on.
+    EXPECT_EQ(model.series()[0].values,
+              (std::vector<long long>{800, 45, 880, 800, 800, 800, 800, 800, 800, 800, 800, 800}));
+    EXPECT_EQ(model.series()[1].values, (std::vector<long long>{0, 0, 300, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(model.legend(), "Alle Angaben in EUR      <ired>Ausgaben 2024 und Vorjahr");
+
+    // Balance at each month end from 2750,00; December -2075,75 truncates toward zero.
+    model.setTab(0);
+    model.build();
+    EXPECT_EQ(model.series()[0].values[0], 3950);
+    EXPECT_EQ(model.series()[0].values[1], 3904);
+    EXPECT_EQ(model.series()[0].values[11], -2075);
+    EXPECT_EQ(model.panel().title, "2024");
+
+    // A budget of 50,00 a month on Miete: the budget row is 50 in every month, and only
+    // Miete's bookings count.
+    CGruppen rent;
+    ASSERT_TRUE(rent.Read(miete));
+    rent.m_hasBudget = 1;
+    rent.m_budgets.fill(5000);
+    ASSERT_TRUE(rent.Write());
+    GetMasterData().categories.rebuild();
+    model.setTab(1);
+    model.setBudgetCategory(miete);
+    model.build();
+    EXPECT_EQ(model.extra().values, std::vector<long long>(12, 50));
+    EXPECT_EQ(model.series()[0].values,
+              (std::vector<long long>{800, 0, 800, 800, 800, 800, 800, 800, 800, 800, 800, 800}));
+    EXPECT_EQ(model.headerText(), "<h1>Budget und Ausgaben Miete  <link>2024</link>");
+}
+
+TEST_F(ReportModelTest, DistributionOfThePeriod)
+{
+    DistributionModel model;
+    model.setTab(1);
+    model.build();
+    // March 2024: Wohnen 800,00 + 60,25 (its sub-categories), no category 20,00.
+    ASSERT_EQ(model.entries().size(), 2u);
+    const auto rows = model.rows();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].name, "Wohnen");
+    EXPECT_EQ(rows[0].amount, "860,25");
+    EXPECT_EQ(rows[0].data, wohnen * 256u);
+    EXPECT_EQ(rows[1].name, "Ohne Angabe");
+    EXPECT_EQ(rows[1].data, 1u);
+    EXPECT_EQ(rows[2].name, "<line>");
+    EXPECT_EQ(rows[2].data, 255u);
+    EXPECT_EQ(rows[3].name, "Gesamt");
+    EXPECT_EQ(rows[3].amount, "880,25");
+    EXPECT_TRUE(model.canDrillInto(wohnen));
+    EXPECT_FALSE(model.canDrillInto(lebensmittel));
+
+    model.setDrillCategory(wohnen);
+    model.build();
+    ASSERT_EQ(model.entries().size(), 2u);
+    EXPECT_EQ(model.entries()[0].name, "Miete");
+    EXPECT_EQ(model.entries()[1].sum, 6025);
+    EXPECT_EQ(model.rows().back().data, wohnen * 256u + 255u);
+    EXPECT_EQ(model.printTitle(), "Wohnen M\xe4rz 2024");
+
+    // Persons: the person filter does not apply; Ben 80,25, no person 800,00.
+    model.setTab(3);
+    EvaluationSession::setPersonFilter(anna);
+    model.build();
+    ASSERT_EQ(model.entries().size(), 2u);
+    EXPECT_EQ(model.entries()[0].sum, 80000);
+    EXPECT_EQ(model.entries()[1].name, "Ben");
+}
+
+TEST_F(ReportModelTest, DistributionGathersTheRestInOthers)
+{
+    // Twenty categories with 1,00 to 20,00 in April: fourteen rows from 20,00 down to
+    // 7,00, "Sonstige" with 1 + … + 6 = 21,00, a total of 210,00.
+    CStammdaten().SetDauerVorab(false);
+    for (int i = 1; i <= 20; ++i) {
+        const uint32_t c = addCategory("K" + std::to_string(100 + i), 2);
+        addBooking(Date(10, 4, 2024), 2, giro, i * 100, "", 0, c);
+    }
+    LedgerSession::reportPeriod() = Period::month(4, 2024);
+    DistributionModel model;
+    model.setTab(1);
+    model.build();
+    ASSERT_EQ(model.entries().size(), 15u);
+    EXPECT_EQ(model.entries()[0].sum, 2000);
+    EXPECT_EQ(model.entries()[13].sum, 700);
+    EXPECT_TRUE(model.entries()[14].others);
+    EXPECT_EQ(model.entries()[14].name, "Sonstige");
+    EXPECT_EQ(model.entries()[14].sum, 2100);
+    EXPECT_EQ(model.total(), 21000);
+    EXPECT_EQ(model.pieValues().size(), 15u);
 }

@@ -1,5 +1,6 @@
 #include "ui/views/BerichtDlg.h"
 
+#include "base/Amount.h"
 #include "base/MessageSink.h"
 #include "ledger/BookingListModel.h"
 #include "ledger/EvaluationData.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ledger/ReportModel.h"
+#include "output/ReportLayout.h"
 #include "ui/PrintSupport.h"
 
 #include <QWidget>
