@@ -126,7 +126,7 @@ int main(int argc, char** argv)
         // A new book may start in a new folder, as the program's own first start does;
         // every other command needs a book that is already there.
         std::error_code error;
-        const bool makesBook = name == "init" || name == "demo";
+        const bool makesBook = name == "init" || name == "demo" || name == "restore";
         if (makesBook && !std::filesystem::exists(base, error))
             std::filesystem::create_directories(base, error);
         if (!std::filesystem::is_directory(base, error)) {
