@@ -10,6 +10,7 @@
 #include "base/StringTable.h"
 #include "ledger/AutoNotes.h"
 #include "ledger/LedgerSession.h"
+#include "store/AutoBackup.h"
 #include "store/FirstRun.h"
 #include "store/MasterData.h"
 #include "store/Stammdaten.h"
@@ -135,6 +136,11 @@ int Ckelvor4App::run(int& argc, char** argv)
         return 1;
     }
     const int code = QApplication::exec();
+    // After a restore the book on disk is the backup's and nothing may be added to it;
+    // a start-up measurement should not pay for a backup either.
+    if (m_frame && m_frame->storesOnClose() && !options.quitAfterStart) {
+        AutoBackup::runOnExit(Date::today());
+    }
     m_frame.reset();
     return code;
 }

@@ -125,7 +125,7 @@ void CMainFrame::buildActions()
 {
     const int commands[] = {32776, 32777, 32801, 32802, 32930, 32800, 32908, 32778, 32779, 53256,
                             32818, 57665, 53262, 32941, 32940, 53302, 53304, 53252, 32830, 32826,
-                            57664, 53258, 32784, 32790, 32792, 32788, 32839, 32828};
+                            57664, 53258, 32784, 32790, 32792, 32788, 32839, 32828, 32916};
     for (int command : commands) {
         QAction* a = action(command);
         a->setIcon(CommandIcons::icon(command));
@@ -510,9 +510,15 @@ int CMainFrame::viewForLastChild(int stored)
     return stored < 0 ? 0 : stored;
 }
 
+void CMainFrame::closeWithoutStoring()
+{
+    m_storeOnClose = false;
+    postCommand(57665);
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    if (m_current != NoView) {
+    if (m_current != NoView && m_storeOnClose) {
         CStammdaten().SetLastChild(lastChildFor(m_current));
     }
     QMainWindow::closeEvent(event);

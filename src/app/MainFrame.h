@@ -65,6 +65,10 @@ public:
     // master-data caches and shows the current view again, which refills the navigation
     // panel. The history stays as it is.
     void reloadData();
+    // Ends the program without storing anything in the book: after a restore the files
+    // on disk are the backup's and must stay exactly so.
+    void closeWithoutStoring();
+    bool storesOnClose() const { return m_storeOnClose; }
     // Applies the stored font size to the application font.
     static void applyFontSize(int percent);
 
@@ -106,4 +110,5 @@ private:
     QVector<int> m_history;
     bool m_quitAfterPaint = false;
     bool m_painted = false;
+    bool m_storeOnClose = true;
 };

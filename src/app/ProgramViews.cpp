@@ -10,6 +10,7 @@
 #include "ui/controls/ListRowModel.h"
 #include "ui/dialogs/AutoNotizenDlg.h"
 #include "ui/CsvExportSupport.h"
+#include "ui/dialogs/BackupRestoreDlg.h"
 #include "ui/dialogs/HandbuchDlg.h"
 #include "ui/dialogs/OptionStandardDlg.h"
 #include "ui/dialogs/OptionWaehrungDlg.h"
@@ -131,4 +132,15 @@ void registerProgramViews()
     registerMasterDataDialog<CPersonenDlg>(32792);
     registerMasterDataDialog<CAutoNotizenDlg>(32828);
     registerMasterDataDialog<COptionStandardDlg>(32839);
+
+    // A restore replaced the book's files: end at once so that nothing of the old state
+    // is written back; the restored book is read at the next start.
+    CommandRegistry::registerCommand(32916, [](QWidget* frame) {
+        CBackupRestoreDlg dialog(frame);
+        if (dialog.exec() == QDialog::Accepted) {
+            if (auto* mainFrame = qobject_cast<CMainFrame*>(frame)) {
+                mainFrame->closeWithoutStoring();
+            }
+        }
+    });
 }

@@ -6,6 +6,10 @@
 #include "app/ViewRegistry.h"
 #include "base/Language.h"
 #include "base/RegistryProfile.h"
+#include "../support/TestBook.h"
+#include "store/Backup.h"
+#include "store/Stammdaten.h"
+#include "ui/dialogs/BackupRestoreDlg.h"
 #include "ui/controls/BitmapCombo.h"
 #include "ui/controls/ButtonBar.h"
 #include "ui/controls/OptionPageList.h"
@@ -79,6 +83,7 @@ private slots:
     void bookingBarReachesTheFrame();
     void unfinishedBookingCommandsStayDisabled();
     void bookingViewSpeaksEnglish();
+    void restoreEndsTheProgramWithoutStoring();
 
 private:
     CBuchenDlg* showBookings();
@@ -124,12 +129,12 @@ void TestMasterDataCommands::optionsPageEnablesEntriesWithAHandler()
         const int command = list->entry(i).command;
         const bool handled = command == 53252 || CommandRegistry::hasCommand(command);
         QCOMPARE(list->isEntryEnabled(i), handled);
-        if (QList<int>{32784, 32788, 32790, 32792, 32828, 32839}.contains(command)) {
+        if (QList<int>{32784, 32788, 32790, 32792, 32828, 32839, 32916}.contains(command)) {
             QVERIFY2(list->isEntryEnabled(i), qPrintable(list->entry(i).title));
             ++wired;
         }
     }
-    QCOMPARE(wired, 6);
+    QCOMPARE(wired, 7);
 }
 
 void TestMasterDataCommands::optionsPageLinkOpensItsDialog_data()
@@ -142,6 +147,7 @@ void TestMasterDataCommands::optionsPageLinkOpensItsDialog_data()
     QTest::newRow("persons") << 32792 << "personsDialog";
     QTest::newRow("automatic notes") << 32828 << "autoNotesDialog";
     QTest::newRow("standard bookings") << 32839 << "standardBookingsDialog";
+    QTest::newRow("backup and restore") << 32916 << "backupRestoreDialog";
 }
 
 // The user's path: a click on the entry's link on the options page.
@@ -177,7 +183,7 @@ void TestMasterDataCommands::optionsPageLinkOpensItsDialog()
 void TestMasterDataCommands::menuCommandOpensItsDialog()
 {
     QVERIFY(showBookings());
-    // The options menu offers the six dialogs, each enabled and labelled.
+    // The options menu offers the seven dialogs, each enabled and labelled.
     QMenu* options = nullptr;
     for (QAction* top : m_frame->menuBar()->actions()) {
         if (top->menu() && top->text() == QStringLiteral("&Optionen")) {
@@ -189,12 +195,12 @@ void TestMasterDataCommands::menuCommandOpensItsDialog()
     QList<int> offered;
     for (QAction* a : options->actions()) {
         const int command = a->data().toInt();
-        if (QList<int>{32784, 32788, 32790, 32792, 32828, 32839}.contains(command)) {
+        if (QList<int>{32784, 32788, 32790, 32792, 32828, 32839, 32916}.contains(command)) {
             QVERIFY2(a->isEnabled() && !a->text().isEmpty(), qPrintable(QString::number(command)));
             offered << command;
         }
     }
-    QCOMPARE(offered.size(), 6);
+    QCOMPARE(offered.size(), 7);
 
     const QVector<int> history = m_frame->history();
     QString seen;
@@ -318,6 +324,31 @@ void TestMasterDataCommands::bookingViewSpeaksEnglish()
              QStringList({"Back", "New booking", "Edit", "Delete", "Search", "Columns", "Output", "Manual", "Info"}));
     QCOMPARE(actions, QStringList({"&New booking", "&Copy", "&Paste", "&Search"}));
     QCOMPARE(searchTip, QStringLiteral("This function is not available in this version yet."));
+}
+
+// A restore replaces the book's files, so the program ends at once and writes nothing
+// more (not even the last view) into the restored files.
+void TestMasterDataCommands::restoreEndsTheProgramWithoutStoring()
+{
+    CStammdaten().SetLastChild(4);
+    const std::string backup = m_app.m_home.path().toStdString() + "/book.bk3";
+    QVERIFY(Backup::WriteBackup(Backup::fileList(), backup));
+    QVERIFY(showBookings());
+
+    testbook::RecordingSink sink;
+    sink.answers = {MessageResult::Ok, MessageResult::Ok};
+    setMessageSink(&sink);
+    QString seen;
+    handleNextModal(QStringLiteral("backupRestoreDialog"), &seen, [&backup](QDialog* dialog) {
+        CBackupRestoreDlg::setNextFileName(QString::fromStdString(backup));
+        dialog->findChild<QPushButton*>(QStringLiteral("restoreButton"))->click();
+    });
+    QVERIFY(m_frame->handleCommand(32916));
+    QTRY_VERIFY(!m_frame->isVisible());
+    setMessageSink(nullptr);
+    QCOMPARE(seen, QStringLiteral("backupRestoreDialog"));
+    QCOMPARE(sink.shownIds({330, 331}), (std::vector<int>{330, 331}));
+    QCOMPARE(CStammdaten().GetLastChild(), 4);
 }
 
 QTEST_MAIN(TestMasterDataCommands)

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+
+class QLabel;
+
+// "Sichern und Wiederherstellen": backs the book up into a ".bk3" file or restores it
+// from one. After a successful restore the dialog closes with Accepted, and the caller
+// must end the program at once without writing anything, so that no state of the old
+// book reaches the restored files; a backup or a failed restore leaves it Rejected.
+//
+// It also holds this workplace's settings of the automatic backup made at exit.
+//
+// Tests choose files without the file dialogs: setNextFileName() queues the names the
+// next save, open or folder dialogs answer (an empty name is a cancelled dialog).
+class CBackupRestoreDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit CBackupRestoreDlg(QWidget* parent = nullptr);
+
+    static void setNextFileName(const QString& fileName);
+    static void clearFileNames();
+
+public slots:
+    void backUp();
+    void restore();
+    void chooseFolder();
+
+private:
+    QString askFileName(bool save);
+    void showFolder();
+
+    QLabel* m_folderLabel = nullptr;
+
+    static QStringList s_fileNames;
+};
