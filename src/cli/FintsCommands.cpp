@@ -170,7 +170,8 @@ int parseCommand(CliContext& context)
     std::ostringstream data;
     data << in.rdbuf();
     CMt940Parser parser;
-    parser.Parse(data.str());
+    if (parser.Parse(data.str()) == 0)
+        return complain(name, ExitFailure, "no statement data could be read from \"" + files[0] + "\"");
     std::string currency;
     for (const auto& e : parser.entries()) {
         if (e.kind == CMt940Eintrag::Balance)

@@ -3,6 +3,7 @@
 
 #include "FintsTestSupport.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -94,4 +95,19 @@ TEST(FintsCli, ParsesStatementFile)
         lines += c == '\n';
     EXPECT_EQ(lines, 11u);
     EXPECT_EQ(runCli(dir, "parse-mt940 '" + dir.file("missing.sta") + "'").exitCode, 1);
+
+    // A file from which nothing could be read used to list nothing and exit 0.
+    const std::string foreign = dir.file("foreign.sta");
+    {
+        std::ofstream out(foreign, std::ios::binary);
+        out << "Datum;Betrag;Verwendungszweck\r\n01.12.2026;-12,50;Kino\r\n";
+    }
+    const CliRun nothing = runCli(dir, "parse-mt940 '" + foreign + "'");
+    EXPECT_EQ(nothing.exitCode, 1);
+    EXPECT_NE(nothing.err.find("no statement data"), std::string::npos) << nothing.err;
+    EXPECT_TRUE(nothing.out.empty());
+    const CliRun wrapped =
+        runCli(dir, "parse-mt940 '" + std::string(ZALDERO_TEST_DATA) + "/fints/variants/swift_blocks.sta'");
+    EXPECT_EQ(wrapped.exitCode, 0) << wrapped.err;
+    EXPECT_NE(wrapped.out.find("\t-450\t"), std::string::npos) << wrapped.out;
 }

@@ -87,8 +87,15 @@ TEST(Mt940Parser, TurnoverLines)
         {"261215RC1,NMSC", true, Date(15, 12, 2026), -100},         // reversal of a credit
         {"261215RD7NMSC", true, Date(15, 12, 2026), 700},           // reversal of a debit
         {"2612151215C1,234NMSC", true, Date(15, 12, 2026), 123},    // only two decimals count
-        {"2612151215C12,00", false, Date(), 0},                     // no transaction type
+        {"2612151215C12,00", true, Date(15, 12, 2026), 1200},       // no transaction type: still an amount
         {"26121512", false, Date(), 0},                             // too short
+        {"2612151215DNTRF", false, Date(), 0},                      // no amount
+        // The amount ends where its digits and decimal mark end. It used to run to the
+        // first "N": an "S" or "F" type lost the turnover or leaked its code into the cents.
+        {"2612151215D4,5S202NONREF", true, Date(15, 12, 2026), -450},
+        {"2612151215C20000,00FMSCNONREF", true, Date(15, 12, 2026), 2000000},
+        {"2612151215D1000.00NTRF", true, Date(15, 12, 2026), -100000}, // "." as decimal mark
+        {"261215    DD212,39NMSC", true, Date(15, 12, 2026), -21239},  // blank entry date, funds code
     };
     for (const auto& c : cases) {
         CMt940Eintrag e;
@@ -100,26 +107,95 @@ TEST(Mt940Parser, TurnoverLines)
     }
 }
 
-TEST(Mt940Parser, TurnoverNeedsItsPurposeAndLaterLinesReplaceEarlier)
+// A :61: without :86: used to be dropped (a second :61: replaced it): a turnover went
+// missing and the balances no longer added up. It is kept with an empty purpose.
+TEST(Mt940Parser, TurnoverWithoutPurposeIsKept)
 {
     const std::string data = ":20:X\r\n:60F:D261201EUR10,\r\n:61:261202C1,NTRF\r\n:61:261203C2,NTRF\r\n"
                              ":86:05\r\n:61:261204C3,NTRF\r\n:61:broken\r\n:86:166Freitext\rmit CR\r\n"
-                             ":62F:D261204EUR8,\r\n";
+                             ":61:261205C4,NTRF\r\n:62F:D261205EUR0,\r\n";
     CMt940Parser parser;
-    ASSERT_EQ(parser.Parse(data), 4u);
+    ASSERT_EQ(parser.Parse(data), 7u);
     const auto& e = parser.entries();
     EXPECT_EQ(e[0].balance, -1000);
-    EXPECT_EQ(e[1].amount, 200); // the second :61: replaced the first
-    EXPECT_EQ(e[1].date, Date(3, 12, 2026));
-    EXPECT_EQ(e[1].purpose, ""); // a purpose of fewer than 3 characters keeps no data
-    EXPECT_EQ(e[1].balance, -800);
+    EXPECT_EQ(e[1].amount, 100);
+    EXPECT_EQ(e[1].date, Date(2, 12, 2026));
+    EXPECT_EQ(e[1].purpose, "");
+    EXPECT_EQ(e[2].amount, 200);
+    EXPECT_EQ(e[2].purpose, ""); // a purpose of fewer than 3 characters keeps no data
+    EXPECT_EQ(e[3].amount, 300);
+    EXPECT_EQ(e[3].balance, -400);
     // A broken :61: leaves an entry without date, which the fetch skips.
-    EXPECT_EQ(e[2].kind, CMt940Eintrag::Turnover);
-    EXPECT_FALSE(e[2].date.isSet());
-    EXPECT_EQ(e[2].amount, 0);
-    EXPECT_EQ(e[2].purpose, "Freitextmit CR");
-    EXPECT_EQ(e[2].transactionCode, 166);
-    EXPECT_EQ(e[3].balance, -800);
+    EXPECT_EQ(e[4].kind, CMt940Eintrag::Turnover);
+    EXPECT_FALSE(e[4].date.isSet());
+    EXPECT_EQ(e[4].amount, 0);
+    EXPECT_EQ(e[4].purpose, "Freitextmit CR");
+    EXPECT_EQ(e[4].transactionCode, 166);
+    EXPECT_EQ(e[5].amount, 400); // the last one, at the closing balance
+    EXPECT_EQ(e[6].kind, CMt940Eintrag::Balance);
+    EXPECT_EQ(e[6].balance, e[5].balance);
+    EXPECT_EQ(e[6].balance, 0);
+}
+
+// Statement files as banks write them: SWIFT block headers around each message, a byte
+// order mark, SOH/ETX framing, "." decimals, LF lines, "@@" between lines without one in
+// front, "S" and "F" transaction types, a code after a blank, a purpose in several :86:
+// fields, a blank entry date. Each used to read as nothing, or shifted, or wrong.
+TEST(Mt940Parser, StatementFileVariants)
+{
+    const struct
+    {
+        const char* file;
+        std::vector<int> amounts; // the turnovers, in order
+        size_t balances;
+        const char* firstPurpose;
+    } cases[] = {
+        {"swift_blocks.sta", {-450, 25000, -1000, -3550}, 4, "Kiosk am Markt"},
+        {"dots_bom_framing.sta", {-9995, 50}, 2, "Versicherung"},
+        {"atsign_multi86.sta", {12000, -2000}, 2, "Gutschrift Freund\nGeburtstag Tante"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string data = ReadFile(std::string(ZALDERO_TEST_DATA) + "/fints/variants/" + c.file);
+        ASSERT_FALSE(data.empty());
+        CMt940Parser parser;
+        parser.Parse(data);
+        std::vector<int> amounts;
+        size_t balances = 0;
+        long long running = 0;
+        std::string firstPurpose;
+        for (const auto& e : parser.entries()) {
+            if (e.kind == CMt940Eintrag::Turnover) {
+                EXPECT_TRUE(e.date.isSet());
+                if (amounts.empty())
+                    firstPurpose = e.purpose;
+                amounts.push_back(e.amount);
+                running += e.amount;
+                EXPECT_EQ(e.balance, running);
+            } else {
+                ASSERT_EQ(e.kind, CMt940Eintrag::Balance);
+                if (balances % 2 == 1) { // a closing balance: what its turnovers add up to
+                    EXPECT_EQ(e.balance, running);
+                }
+                running = e.balance;
+                ++balances;
+            }
+        }
+        EXPECT_EQ(amounts, c.amounts);
+        EXPECT_EQ(balances, c.balances);
+        EXPECT_EQ(firstPurpose, c.firstPurpose);
+    }
+
+    CMt940Parser parser;
+    const std::string blocks = ReadFile(std::string(ZALDERO_TEST_DATA) + "/fints/variants/swift_blocks.sta");
+    parser.Parse(blocks);
+    const CMt940Eintrag& kiosk = parser.entries()[1];
+    EXPECT_EQ(kiosk.transactionCode, 106); // not shifted by the blank before it
+    EXPECT_EQ(kiosk.postingText, "KARTENZAHLUNG");
+    EXPECT_EQ(kiosk.counterName, "KIOSK");
+    EXPECT_EQ(kiosk.ownAccount, "DE12500105170648489890");
+    EXPECT_EQ(parser.entries()[3].purpose, ""); // the :61: without :86:
+    EXPECT_EQ(parser.entries().back().statementNumber, 18);
 }
 
 TEST(Mt940Parser, ReadingStopsAtTextThatIsNoField)
@@ -129,6 +205,8 @@ TEST(Mt940Parser, ReadingStopsAtTextThatIsNoField)
     EXPECT_EQ(parser.Parse("garbage\r\n:60F:C261201EUR1,\r\n"), 0u);
     EXPECT_EQ(parser.Parse(":60F:C261201EUR1,\r\n-\r\n\r\n:62F:C261201EUR2,\r\n"), 2u);
     EXPECT_EQ(parser.Parse(":60F:C261201EUR1,\r\n}\r\n:62F:C261201EUR2,"), 2u); // "}" continues the field
+    EXPECT_EQ(parser.Parse("{1:F01X}{2:O940X}{4::60F:C261201EUR1,\r\n-}"), 1u); // text on the header line
+    EXPECT_EQ(parser.Parse("\xEF\xBB\xBF\x01\r\n\x03"), 0u);
     EXPECT_EQ(parser.Parse("::\r\n"), 0u);
     EXPECT_EQ(parser.Parse(":60F:"), 0u); // too short a balance
     EXPECT_EQ(parser.Parse(":60F:C2612EUR5,"), 1u);
@@ -145,6 +223,11 @@ TEST(Mt940Parser, AmountsAndSubfieldEdges)
     EXPECT_EQ(cents, 1200);
     ASSERT_TRUE(CMt940Parser::ParseAmount(",07", cents));
     EXPECT_EQ(cents, 7);
+    // A "." decimal mark made amounts a hundred times too large.
+    ASSERT_TRUE(CMt940Parser::ParseAmount("1000.00", cents));
+    EXPECT_EQ(cents, 100000);
+    ASSERT_TRUE(CMt940Parser::ParseAmount("1.234,5", cents));
+    EXPECT_EQ(cents, 123450);
     EXPECT_FALSE(CMt940Parser::ParseAmount("99999999999,00", cents));
 
     CMt940Eintrag e;

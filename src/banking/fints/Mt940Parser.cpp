@@ -33,7 +33,15 @@ class FieldReader
 public:
     explicit FieldReader(const std::string& data) : m_data(data.data()), m_end(data.data() + data.size())
     {
-        m_atSign = !data.empty() && data[0] == '@';
+        // A byte order mark and transmission framing carry no statement data.
+        if (m_end - m_pos >= 3 && std::memcmp(m_pos, "\xEF\xBB\xBF", 3) == 0)
+            m_pos += 3;
+        m_pos = skipFraming(m_pos);
+        // "@@" data usually starts with "@@"; a file may also start with its first field. It
+        // is "@@" data when "@@" comes before any line feed.
+        const char* at = findPair(m_pos, '@');
+        const char* lf = static_cast<const char*>(std::memchr(m_pos, '\n', static_cast<size_t>(m_end - m_pos)));
+        m_atSign = (m_pos < m_end && *m_pos == '@') || (at && (!lf || at < lf));
     }
 
     // The next field; false when no further field can be read.
@@ -45,8 +53,16 @@ public:
             findLine(m_pos, lineEnd, after);
             const char* line = m_pos;
             m_pos = after;
-            if (line == lineEnd || isDashLine(line, lineEnd))
+            trimFraming(line, lineEnd);
+            if (line == lineEnd || isDashLine(line, lineEnd) || isBlockEnd(line, lineEnd))
                 continue;
+            if (*line == '{') {
+                // A SWIFT block header line ("{1:...}{2:...}{4:"): the text block may
+                // start on the same line.
+                line = blockText(line, lineEnd);
+                if (line == lineEnd)
+                    continue;
+            }
             if (*line != ':')
                 return false;
             const char* close = static_cast<const char*>(std::memchr(line + 1, ':', lineEnd - line - 1));
@@ -54,9 +70,11 @@ public:
                 return false;
             number = leadingInt(line + 1, close);
             value.assign(close + 1, lineEnd);
-            while (m_pos < m_end && !startsField(m_pos) && !isEndLine(m_pos)) {
+            while (m_pos < m_end && continues(m_pos)) {
                 findLine(m_pos, lineEnd, after);
-                value.append(m_pos, lineEnd);
+                const char* b = m_pos;
+                trimFraming(b, lineEnd);
+                value.append(b, lineEnd);
                 m_pos = after;
             }
             return true;
@@ -90,6 +108,54 @@ private:
         }
         lineEnd = (p > from && p[-1] == '\r') ? p - 1 : p;
         after = p + 1;
+    }
+
+    // SOH, ETX and SUB bytes frame messages in some transmissions; they are no text.
+    static bool isFraming(char c) { return c == '\x01' || c == '\x03' || c == '\x1A'; }
+    const char* skipFraming(const char* p) const
+    {
+        while (p < m_end && isFraming(*p))
+            ++p;
+        return p;
+    }
+    static void trimFraming(const char*& b, const char*& e)
+    {
+        while (b < e && isFraming(*b))
+            ++b;
+        while (e > b && (isFraming(e[-1]) || e[-1] == '\r'))
+            --e;
+    }
+    const char* findPair(const char* from, char c) const
+    {
+        for (const char* p = from; p + 1 < m_end; ++p) {
+            p = static_cast<const char*>(std::memchr(p, c, static_cast<size_t>(m_end - p - 1)));
+            if (!p)
+                return nullptr;
+            if (p[1] == c)
+                return p;
+        }
+        return nullptr;
+    }
+    // "-}" closes a SWIFT text block; trailer blocks may follow on the line.
+    static bool isBlockEnd(const char* b, const char* e) { return e - b >= 2 && b[0] == '-' && b[1] == '}'; }
+    // The text after "{4:" on a block header line; e when there is none.
+    static const char* blockText(const char* b, const char* e)
+    {
+        for (const char* p = b; p + 3 <= e; ++p) {
+            if (p[0] == '{' && p[1] == '4' && p[2] == ':')
+                return p + 3;
+        }
+        return e;
+    }
+    // Whether the line at p belongs to the field before it.
+    bool continues(const char* p) const
+    {
+        const char* q = skipFraming(p);
+        if (q == m_end)
+            return false;
+        if (q != p && (*q == '\r' || *q == '\n'))
+            return false; // a framing byte on a line of its own
+        return !startsField(q) && !isEndLine(q) && *q != '{' && !(m_end - q >= 2 && q[0] == '-' && q[1] == '}');
     }
 
     static bool isDashLine(const char* b, const char* e)
@@ -164,18 +230,17 @@ void addLine(std::string& text, const std::string& line, const char* separator)
 
 bool CMt940Parser::ParseAmount(const std::string& text, int& cents)
 {
+    // The decimal mark is "," as the format says, or "." as some banks write it; where
+    // both appear, the last one is the mark and the others group thousands.
+    const size_t mark = text.find_last_of(",.");
     long long units = 0;
     int decimals = 0;
     int decimalDigits = 0;
-    bool inDecimals = false;
-    for (const char c : text) {
-        if (c == ',') {
-            inDecimals = true;
-            continue;
-        }
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
         if (!isDigit(c))
             continue;
-        if (inDecimals) {
+        if (mark != std::string::npos && i > mark) {
             if (decimalDigits < 2) {
                 decimals = decimals * 10 + (c - '0');
                 ++decimalDigits;
@@ -211,7 +276,7 @@ bool CMt940Parser::ParseBalanceLine(const std::string& value, CMt940Eintrag& ent
     entry.currency.assign(p, currencyEnd);
     std::string amount;
     for (const char* q = currencyEnd; q < end; ++q)
-        if (isDigit(*q) || *q == ',')
+        if (isDigit(*q) || *q == ',' || *q == '.')
             amount += *q;
     int cents = 0;
     if (!ParseAmount(amount, cents))
@@ -247,6 +312,9 @@ bool CMt940Parser::ParseTurnoverLine(const std::string& value, CMt940Eintrag& en
             date = d;
         rest = p + 10;
     }
+    // Some banks leave the entry date blank or put a blank before the mark.
+    while (rest < end && *rest == ' ')
+        ++rest;
     bool debit;
     if (rest + 1 < end && ((rest[0] == 'R' && rest[1] == 'C') || (rest[0] == 'r' && rest[1] == 'c')))
         debit = true;
@@ -254,13 +322,20 @@ bool CMt940Parser::ParseTurnoverLine(const std::string& value, CMt940Eintrag& en
         debit = false;
     else
         debit = rest < end && (rest[0] == 'D' || rest[0] == 'd');
-    while (rest < end && !isDigit(*rest) && *rest != ',')
+    // Mark and funds code, then the amount: its digits and decimal mark, up to the
+    // transaction type ("N", "S" or "F" and a code) or whatever follows.
+    while (rest < end && !isDigit(*rest) && *rest != ',' && *rest != '.')
         ++rest;
-    const char* n = static_cast<const char*>(std::memchr(rest, 'N', static_cast<size_t>(end - rest)));
-    if (!n)
+    const char* amountEnd = rest;
+    bool digits = false;
+    while (amountEnd < end && (isDigit(*amountEnd) || *amountEnd == ',' || *amountEnd == '.')) {
+        digits = digits || isDigit(*amountEnd);
+        ++amountEnd;
+    }
+    if (!digits)
         return false;
     int cents = 0;
-    if (!ParseAmount(std::string(rest, n), cents)) {
+    if (!ParseAmount(std::string(rest, amountEnd), cents)) {
         // Kept as a turnover that says so, so that the import can tell the user rather
         // than lose it without a word.
         entry.date = date;
@@ -277,10 +352,22 @@ bool CMt940Parser::ParseTurnoverLine(const std::string& value, CMt940Eintrag& en
 
 void CMt940Parser::ParsePurpose(const std::string& value, CMt940Eintrag& entry)
 {
-    if (value.size() < 3)
-        return;
     const char* p = value.data();
     const char* end = p + value.size();
+    // Some banks put a blank before the code.
+    while (p < end && *p == ' ')
+        ++p;
+    if (end - p < 3)
+        return;
+    if (!isDigit(p[0]) || !isDigit(p[1]) || !isDigit(p[2])) {
+        // No transaction code: free text from banks outside the German scheme, whose
+        // first characters are part of the purpose.
+        entry.purpose.clear();
+        for (; p < end; ++p)
+            if (*p != '\r')
+                entry.purpose += *p;
+        return;
+    }
     entry.transactionCode = leadingInt(p, p + 3);
     p += 3;
     if (p == end || *p != '?') {
@@ -335,12 +422,41 @@ size_t CMt940Parser::Parse(const std::string& data)
     std::string ownAccount;
     int statementNumber = 0;
     long long running = 0;
+    // The turnover of the last :61: until its :86: (or the next field that shows it has
+    // none) completes it.
+    enum class Pending
+    {
+        None,
+        Turnover,
+        Broken // a :61: that could not be read: its :86: still gives an entry, without date
+    };
+    Pending pending = Pending::None;
     CMt940Eintrag current;
+    auto emitCurrent = [&]() {
+        current.kind = CMt940Eintrag::Turnover;
+        current.ownBankCode = ownBankCode;
+        current.ownAccount = ownAccount;
+        current.statementNumber = statementNumber;
+        running += current.amount;
+        current.balance = clampInt(running);
+        m_entries.push_back(std::move(current));
+        current = CMt940Eintrag();
+        pending = Pending::None;
+    };
+    // A turnover without purpose is kept: dropping it would lose money and leave the
+    // closing balance unexplained.
+    auto flushPending = [&]() {
+        if (pending == Pending::Turnover)
+            emitCurrent();
+        pending = Pending::None;
+        current = CMt940Eintrag();
+    };
     int number = 0;
     std::string value;
     while (reader.next(number, value)) {
         switch (number) {
         case 25: {
+            flushPending();
             const size_t slash = value.find('/');
             if (slash != std::string::npos && slash > 0 && slash + 1 < value.size()) {
                 ownBankCode = value.substr(0, slash);
@@ -353,10 +469,12 @@ size_t CMt940Parser::Parse(const std::string& data)
             break;
         }
         case 28:
+            flushPending();
             statementNumber = leadingInt(value.data(), value.data() + value.size());
             break;
         case 60:
         case 62: {
+            flushPending();
             CMt940Eintrag entry;
             if (ParseBalanceLine(value, entry)) {
                 entry.kind = CMt940Eintrag::Balance;
@@ -365,29 +483,31 @@ size_t CMt940Parser::Parse(const std::string& data)
                 entry.statementNumber = statementNumber;
                 running = entry.balance;
                 m_entries.push_back(std::move(entry));
-                current = CMt940Eintrag();
             }
             break;
         }
         case 61:
-            current = CMt940Eintrag();
-            if (!ParseTurnoverLine(value, current))
+            flushPending();
+            if (ParseTurnoverLine(value, current)) {
+                pending = Pending::Turnover;
+            } else {
                 current = CMt940Eintrag();
+                pending = Pending::Broken;
+            }
             break;
         case 86:
-            ParsePurpose(value, current);
-            current.kind = CMt940Eintrag::Turnover;
-            current.ownBankCode = ownBankCode;
-            current.ownAccount = ownAccount;
-            current.statementNumber = statementNumber;
-            running += current.amount;
-            current.balance = clampInt(running);
-            m_entries.push_back(std::move(current));
-            current = CMt940Eintrag();
+            if (pending != Pending::None) {
+                ParsePurpose(value, current);
+                emitCurrent();
+            } else if (!m_entries.empty() && m_entries.back().kind == CMt940Eintrag::Turnover) {
+                // Some banks write the purpose of one turnover as several :86: fields.
+                addLine(m_entries.back().purpose, withoutLineBreaks(value.data(), value.data() + value.size()), "\n");
+            }
             break;
         default:
             break;
         }
     }
+    flushPending();
     return m_entries.size();
 }

@@ -35,15 +35,20 @@ struct CMt940Eintrag
     std::string postingText;     // ?00
 };
 
-// Parses S.W.I.F.T. MT940 statement data as FinTS banks deliver it (HIKAZ): fields
-// ":tag:value" on lines separated by CR LF (a bare LF is taken as well, for files written
-// on Unix) or, when the data starts with "@", by "@@"; continuation lines are joined to
-// their field. Malformed lines lose only themselves: a broken turnover line yields no
-// turnover, a broken balance line no balance entry, and parsing never reads past the data.
+// Parses S.W.I.F.T. MT940 statement data as FinTS banks deliver it (HIKAZ) and as banks
+// write it into statement files: fields ":tag:value" on lines separated by CR LF (a bare LF
+// is taken as well, for files written on Unix) or by "@@" (when "@@" comes before any line
+// feed); continuation lines are joined to their field. A leading byte order mark, SOH/ETX
+// framing and SWIFT block headers ("{1:...}{2:...}{4:" ... "-}") are skipped. Amounts take
+// "," or "." as decimal mark. A :61: keeps its turnover even without a :86: (its purpose
+// stays empty); further :86: fields of the same turnover add lines to its purpose.
+// Malformed lines lose only themselves: a broken turnover line yields no turnover, a broken
+// balance line no balance entry, and parsing never reads past the data.
 class CMt940Parser
 {
 public:
-    // Parses the data (replacing earlier results); answers the number of entries.
+    // Parses the data (replacing earlier results); answers the number of entries. 0 for
+    // data that holds no statement at all: the caller tells the user.
     size_t Parse(const std::string& data);
     const std::vector<CMt940Eintrag>& entries() const { return m_entries; }
 
@@ -51,7 +56,7 @@ public:
     static bool ParseBalanceLine(const std::string& value, CMt940Eintrag& entry);
     static bool ParseTurnoverLine(const std::string& value, CMt940Eintrag& entry);
     static void ParsePurpose(const std::string& value, CMt940Eintrag& entry);
-    // "123,4" -> 12340; false when the value does not fit 32 bits.
+    // "123,4" or "123.4" -> 12340; false when the value does not fit 32 bits.
     static bool ParseAmount(const std::string& text, int& cents);
 
 private:
