@@ -39,11 +39,18 @@ std::string_view trimBlanks(std::string_view s)
 
 } // namespace
 
-std::string FormatAmount(Amount amount, std::string_view decimalSeparator, bool withSymbol, std::string_view symbol)
+namespace {
+uint64_t magnitudeOf(int64_t value)
 {
-    // Work on the magnitude in 64 bits: -2147483648 has no positive 32-bit counterpart.
+    // INT64_MIN has no positive counterpart in its own type.
+    return value < 0 ? static_cast<uint64_t>(-(value + 1)) + 1 : static_cast<uint64_t>(value);
+}
+} // namespace
+
+std::string FormatAmount(int64_t amount, std::string_view decimalSeparator, bool withSymbol, std::string_view symbol)
+{
     const int64_t value = amount;
-    const uint64_t magnitude = static_cast<uint64_t>(value < 0 ? -value : value);
+    const uint64_t magnitude = magnitudeOf(value);
     const std::string_view group = decimalSeparator == "," ? std::string_view(".") : std::string_view(",");
 
     std::string out;
@@ -61,25 +68,25 @@ std::string FormatAmount(Amount amount, std::string_view decimalSeparator, bool 
     return out;
 }
 
-std::string FormatAmount(Amount amount, const AmountFormat& format, bool withSymbol)
+std::string FormatAmount(int64_t amount, const AmountFormat& format, bool withSymbol)
 {
     return FormatAmount(amount, format.decimalSeparator, withSymbol, format.symbol);
 }
 
-std::string FormatAmount(Amount amount)
+std::string FormatAmount(int64_t amount)
 {
     return FormatAmount(amount, GetAmountFormat(), false);
 }
 
-std::string FormatAmountWithSymbol(Amount amount)
+std::string FormatAmountWithSymbol(int64_t amount)
 {
     return FormatAmount(amount, GetAmountFormat(), true);
 }
 
-std::string formatAmountPlain(Amount amount, std::string_view decimalSeparator)
+std::string formatAmountPlain(int64_t amount, std::string_view decimalSeparator)
 {
     const int64_t value = amount;
-    const uint64_t magnitude = static_cast<uint64_t>(value < 0 ? -value : value);
+    const uint64_t magnitude = magnitudeOf(value);
     std::string out = value < 0 ? "-" : "";
     out += std::to_string(magnitude / 100);
     out += decimalSeparator;
@@ -89,20 +96,27 @@ std::string formatAmountPlain(Amount amount, std::string_view decimalSeparator)
     return out;
 }
 
-Amount ConvertAmount(Amount amount, int32_t rate)
+int64_t ConvertAmountExact(Amount amount, int32_t rate)
 {
     if (rate <= 0 || rate == 10000)
         return amount;
-    const int64_t converted = static_cast<int64_t>(amount) * 10000 / rate; // truncates toward zero
-    if (converted > std::numeric_limits<Amount>::max())
-        return std::numeric_limits<Amount>::max();
-    if (converted < std::numeric_limits<Amount>::min())
-        return std::numeric_limits<Amount>::min();
+    return static_cast<int64_t>(amount) * 10000 / rate; // truncates toward zero
+}
+
+Amount ConvertAmount(Amount amount, int32_t rate)
+{
+    const int64_t converted = ConvertAmountExact(amount, rate);
+    if (converted > MaxAmount)
+        return MaxAmount;
+    if (converted < -static_cast<int64_t>(MaxAmount))
+        return -MaxAmount;
     return static_cast<Amount>(converted);
 }
 
-bool ReadAmount(std::string_view text, std::string_view decimalSeparator, Amount& out)
+bool ReadAmount(std::string_view text, std::string_view decimalSeparator, Amount& out, bool* tooLarge)
 {
+    if (tooLarge)
+        *tooLarge = false;
     std::string_view s = trimBlanks(text);
     bool negative = false;
     if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
@@ -195,21 +209,29 @@ bool ReadAmount(std::string_view text, std::string_view decimalSeparator, Amount
     int64_t value = 0;
     for (const char c : units) {
         value = value * 10 + (c - '0');
-        if (value > 100000000)
+        if (value > 100000000) {
+            if (tooLarge)
+                *tooLarge = true;
             return false; // far beyond 32-bit cents already
+        }
     }
     value = value * 100 + (fraction[0] - '0') * 10 + (fraction[1] - '0');
     if (negative)
         value = -value;
-    if (value > std::numeric_limits<Amount>::max() || value < std::numeric_limits<Amount>::min())
+    if (!AmountInRange(value)) {
+        if (tooLarge)
+            *tooLarge = true;
         return false;
+    }
     out = static_cast<Amount>(value);
     return true;
 }
 
 bool ReadAmountWithCurrency(std::string_view text, std::string_view decimalSeparator, Amount& out,
-                            std::string& currencyCode)
+                            std::string& currencyCode, bool* tooLarge)
 {
+    if (tooLarge)
+        *tooLarge = false;
     std::string_view s = trimBlanks(text);
     std::string_view number = s, code;
     // The code follows the last blank; a last part without letters belongs to the number, so
@@ -228,7 +250,7 @@ bool ReadAmountWithCurrency(std::string_view text, std::string_view decimalSepar
         }
     }
     Amount value = 0;
-    if (!ReadAmount(number, decimalSeparator, value))
+    if (!ReadAmount(number, decimalSeparator, value, tooLarge))
         return false;
     out = value;
     currencyCode = std::string(code);

@@ -199,8 +199,11 @@ int runAddBooking(CliContext& context)
     {
         Amount amount = 0;
         std::string currency;
-        if (!ReadAmountWithCurrency(amountText, settings.GetKomma(), amount, currency))
-            return usageError(cmd, "\"" + amountText + "\" is not an amount");
+        bool tooLarge = false;
+        if (!ReadAmountWithCurrency(amountText, settings.GetKomma(), amount, currency, &tooLarge))
+            return usageError(cmd, "\"" + amountText + "\" is " +
+                                       (tooLarge ? "beyond the largest amount, " + FormatAmount(MaxAmount)
+                                                 : std::string("not an amount")));
     }
 
     // The entry dialog offers only what the book holds: its choosers cannot name an

@@ -34,20 +34,18 @@ void BookingColumns::load()
 {
     *this = BookingColumns();
     CStammdaten settings;
+    // A list shorter than the columns sets the columns it names; the rest keep their
+    // defaults. Numbers beyond the seventh are ignored.
     const std::vector<int> fields = settings.GetIntList("ListField0");
-    if (fields.size() >= static_cast<size_t>(BookingColumnCount)) {
-        for (int i = 0; i < BookingColumnCount; ++i)
-            visible[i] = fields[static_cast<size_t>(i)] != 0;
-    }
+    for (size_t i = 0; i < fields.size() && i < static_cast<size_t>(BookingColumnCount); ++i)
+        visible[i] = fields[i] != 0;
     const std::vector<int> colors = settings.GetIntList("ListColor0");
-    if (colors.size() >= static_cast<size_t>(BookingColumnCount)) {
-        for (int i = 0; i < BookingColumnCount; ++i)
-            color[i] = colors[static_cast<size_t>(i)];
-    }
+    for (size_t i = 0; i < colors.size() && i < static_cast<size_t>(BookingColumnCount); ++i)
+        color[i] = colors[i];
     const std::vector<int> widths = settings.GetIntList("ListWidth0");
-    if (widths.size() >= static_cast<size_t>(BookingColumnCount)) {
-        for (int i = 0; i < BookingColumnCount; ++i)
-            width[i] = widths[static_cast<size_t>(i)] > 0 ? widths[static_cast<size_t>(i)] : width[i];
+    for (size_t i = 0; i < widths.size() && i < static_cast<size_t>(BookingColumnCount); ++i) {
+        if (widths[i] > 0)
+            width[i] = widths[i];
     }
     forceVisible(visible);
 }

@@ -19,7 +19,8 @@ public:
     std::array<int, BookingColumnCount> color;
     std::array<int, BookingColumnCount> width;
 
-    // Reads the three settings (empty or short lists keep the defaults).
+    // Reads the three settings; columns an empty or short list does not reach keep their
+    // defaults.
     void load();
     // Writes ListField0 and ListColor0 (the column settings dialog's OK).
     void saveFieldsAndColors() const;

@@ -26,6 +26,7 @@ constexpr int NoAmountId = 177;
 constexpr int NoDateId = 179;
 constexpr int NoTargetId = 182;
 constexpr int SameAccountId = 183;
+constexpr int AmountTooLargeId = 90000;
 constexpr int SplitExceededId = 303;
 constexpr int SplitId = 304;
 constexpr int SplitLeftId = 305;
@@ -129,15 +130,43 @@ std::string BookingEntry::cancelButtonText() const
     return isNew() ? LoadText(CloseId) : Translate("Abbrechen");
 }
 
+uint32_t BookingEntry::proposedCategory(int kind)
+{
+    const CategoryList& categories = GetMasterData().categories;
+    const uint32_t stored = CStammdaten().GetGruppeId(kind);
+    if (stored && categories.find(stored).id == stored)
+        return stored;
+    for (const CategoryEntry& e : categories.entries()) {
+        if (e.kind == kind)
+            return e.id;
+    }
+    return categories.entries().empty() ? 0 : categories.entries().front().id;
+}
+
+uint32_t BookingEntry::proposedTarget(uint32_t account)
+{
+    const auto& accounts = GetMasterData().accounts;
+    const uint32_t stored = CStammdaten().GetKonto2Id();
+    if (accountExists(stored))
+        return stored;
+    if (!accountExists(account) && !accounts.empty())
+        account = accounts.entries().front().id; // what a new booking without account gets
+    for (const AccountEntry& e : accounts.entries()) {
+        if (e.id != account)
+            return e.id;
+    }
+    return accounts.empty() ? 0 : accounts.entries().front().id;
+}
+
 void BookingEntry::setKind(int kind)
 {
     if (kind < BookingKind::Income || kind > BookingKind::Transfer)
         return;
     m_booking.m_kind = kind;
     if (isNew() && !m_booking.m_bankingItemId) {
-        const uint32_t last = CStammdaten().GetGruppeId(kind);
-        if (last)
-            setCategory(last);
+        const uint32_t proposed = proposedCategory(kind);
+        if (proposed)
+            setCategory(proposed);
     }
 }
 
@@ -180,7 +209,7 @@ bool BookingEntry::setAmountText(const std::string& text)
 {
     Amount amount = 0;
     std::string code;
-    if (!ReadAmountWithCurrency(text, GetAmountFormat().decimalSeparator, amount, code))
+    if (!ReadAmountWithCurrency(text, GetAmountFormat().decimalSeparator, amount, code, &m_amountTooLarge))
         return false;
     m_typedAmount = amount;
     m_booking.m_amount = amount;
@@ -205,6 +234,7 @@ std::string BookingEntry::amountText() const
 
 void BookingEntry::setAmount(int32_t cents)
 {
+    m_amountTooLarge = false;
     m_booking.m_amount = cents;
     m_typedAmount = cents;
     m_currencyCode.clear();
@@ -215,20 +245,18 @@ void BookingEntry::leaveAmountField()
     if (!isForeignCode(m_currencyCode))
         return;
     CurrencyCache& currencies = GetMasterData().currencies;
+    // A known currency keeps its rate; the conversion link reopens it when needed.
+    if (currencies.findCode(m_currencyCode).id)
+        return;
     CWaehrung currency;
-    const CurrencyEntry& found = currencies.findCode(m_currencyCode);
-    if (found.id) {
-        currency.Read(found.id);
-    } else {
-        std::string upper = m_currencyCode;
-        for (char& c : upper)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        currency.m_code = upper;
-        currency.m_rate = CWaehrung::UnitRate;
-        if (!currency.Add())
-            return;
-        currencies.put(currency);
-    }
+    std::string upper = m_currencyCode;
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    currency.m_code = upper;
+    currency.m_rate = CWaehrung::UnitRate;
+    if (!currency.Add())
+        return;
+    currencies.put(currency);
     if (m_host->editCurrency(currency) && currency.Write())
         currencies.put(currency);
 }
@@ -244,7 +272,8 @@ std::string BookingEntry::conversionText() const
 {
     if (!isForeignCode(m_currencyCode))
         return {};
-    return LoadText(ConvertedId) + ":  <link>" + FormatAmount(convertedAmount()) + "</link>";
+    const int64_t exact = ConvertAmountExact(m_typedAmount, GetMasterData().currencies.findCode(m_currencyCode).rate);
+    return LoadText(ConvertedId) + ":  <link>" + FormatAmount(exact) + "</link>";
 }
 
 void BookingEntry::setAccount(uint32_t accountId)
@@ -307,6 +336,7 @@ void BookingEntry::applyStandard(uint32_t standardBookingId)
     m_booking.m_category = s.category;
     m_booking.m_person = s.person;
     if (s.amount != 0) {
+        m_amountTooLarge = false;
         m_booking.m_amount = s.amount;
         m_typedAmount = s.amount;
         m_currencyCode.clear();
@@ -352,6 +382,7 @@ bool BookingEntry::startSplit(int32_t total)
     }
     LedgerSession::setSplitRemainder(total);
     if (total < m_booking.m_amount) {
+        m_amountTooLarge = false;
         m_booking.m_amount = total;
         m_typedAmount = total;
         m_currencyCode.clear();
@@ -368,6 +399,22 @@ bool BookingEntry::ok()
 {
     m_focus = EntryControl::None;
     MasterData& master = GetMasterData();
+
+    // An amount whose negation has no 32-bit form would turn its sign in every list (an
+    // expense or transfer counts negated), and a conversion past the limit would be cut
+    // off silently: refuse both before anything changes.
+    int64_t own = m_booking.m_amount;
+    if (isForeignCode(m_currencyCode))
+        own = ConvertAmountExact(m_typedAmount, master.currencies.findCode(m_currencyCode).rate);
+    if (m_amountTooLarge || !AmountInRange(own)) {
+        std::string text = LoadText(AmountTooLargeId);
+        const size_t at = text.find("%s");
+        if (at != std::string::npos)
+            text.replace(at, 2, FormatAmount(MaxAmount));
+        ShowMessage(text, InfoStyle);
+        m_focus = EntryControl::Amount;
+        return false;
+    }
 
     // 0. A foreign amount is converted first; the checks see the converted amount.
     if (isForeignCode(m_currencyCode)) {
@@ -447,7 +494,8 @@ bool BookingEntry::ok()
     if (m_rememberAsStandard && !m_booking.m_bankingItemId)
         rememberStandard();
     if (remainder > 0)
-        LedgerSession::setSplitRemainder(std::max<int32_t>(0, remainder - m_booking.m_amount));
+        LedgerSession::setSplitRemainder(
+            static_cast<int32_t>(std::clamp<int64_t>(int64_t(remainder) - m_booking.m_amount, 0, MaxAmount)));
     return true;
 }
 

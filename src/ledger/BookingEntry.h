@@ -63,8 +63,18 @@ public:
     std::string okButtonText() const;
     std::string cancelButtonText() const;
 
+    // The category proposed for a new booking of this kind: "GruppeID%d" when it names a
+    // category; otherwise the first category (tree order) stored with this kind, else the
+    // first category, else 0.
+    static uint32_t proposedCategory(int kind);
+    // The target account proposed for a transfer from account: "Konto2ID" when it names an
+    // account; otherwise the first account of the list other than account (so the second
+    // one when account is the first or none), or the only account there is; 0 without
+    // accounts.
+    static uint32_t proposedTarget(uint32_t account);
+
     // Kind tabs (1 income, 2 expense, 3 transfer). A new booking not made from a turnover
-    // takes the last category of that kind ("GruppeID%d") when one is stored.
+    // takes the proposed category of that kind.
     void setKind(int kind);
     // Kind colour of the entry panel (0xRRGGBB).
     static uint32_t kindColor(int kind);
@@ -78,8 +88,10 @@ public:
     // Amount field text (e.g. "12,50" or "12,50 USD"); reads number and currency code.
     // In the own currency the booking's amount is the amount; a foreign amount is kept
     // aside until ok() converts it.
-    // Answers false when the number could not be read (the amount is left unchanged).
+    // Answers false when the number could not be read (the amount is left unchanged);
+    // amountTooLarge() then tells a number beyond the largest amount from other input.
     bool setAmountText(const std::string& text);
+    bool amountTooLarge() const { return m_amountTooLarge; }
     // An amount in the own currency (the calculator's result, a split total).
     void setAmount(int32_t cents);
     // The amount field's text: no grouping, at least three digits, currency code.
@@ -88,7 +100,8 @@ public:
     // A booking made from a turnover in another currency starts with its code.
     void setCurrencyCode(const std::string& code) { m_currencyCode = code; }
     // Leaving the amount field: a foreign code without currency record creates one (rate
-    // 10000, upper-cased code) and opens the currency dialog through the host.
+    // 10000, upper-cased code) and opens the currency dialog through the host. A code
+    // already in the table opens nothing.
     void leaveAmountField();
     // The conversion link "Umgerechnet:  <link>...</link>" while the code is foreign, else
     // "".
@@ -138,7 +151,8 @@ public:
     // "Splitten beenden".
     static void endSplit();
 
-    // OK: converts a foreign amount, then checks date (179), amount (177), the split
+    // OK: refuses an amount beyond the largest one, typed or after conversion (90000);
+    // converts a foreign amount, then checks date (179), amount (177), the split
     // remainder (303, question), account and person (dialogs through the host), the
     // target of a transfer (182, 183), a negative amount (hint through the host),
     // remembers a standard booking and lowers the split remainder. Answers true when the
@@ -155,6 +169,7 @@ private:
     std::unique_ptr<BookingEntryHost> m_defaultHost;
     std::string m_currencyCode;
     int32_t m_typedAmount = 0;
+    bool m_amountTooLarge = false; // the last text was a number beyond MaxAmount
     std::string m_lastPrefill;
     bool m_rememberAsStandard = false;
     EntryControl m_focus = EntryControl::None;

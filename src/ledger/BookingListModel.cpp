@@ -4,6 +4,7 @@
 #include "base/DateFormat.h"
 #include "base/MessageSink.h"
 #include "base/StringTable.h"
+#include "ledger/BookingEntry.h"
 #include "ledger/BookingSearch.h"
 #include "ledger/DueDates.h"
 #include "ledger/LedgerSession.h"
@@ -35,7 +36,6 @@ constexpr int SearchResultId = 302;
 constexpr int SelectedCountId = 353;
 constexpr int KindTextBaseId = 4104;
 constexpr int RefillThreshold = 10;
-constexpr const char* ClipboardPrefix = "Zaldero-Buchung ";
 
 int col(BookingColumn c)
 {
@@ -226,19 +226,19 @@ bool BookingListModel::passesFilter(const CBuchung& booking) const
     return touchesAccount(booking) && LedgerSession::currentPeriod().contains(booking.m_date);
 }
 
-int32_t BookingListModel::effect(const CBuchung& booking) const
+int64_t BookingListModel::effect(const CBuchung& booking) const
 {
     const uint32_t a = account();
     switch (booking.m_kind) {
     case BookingKind::Income:
-        return (a == 0 || booking.m_account == a) ? booking.m_amount : 0;
+        return (a == 0 || booking.m_account == a) ? static_cast<int64_t>(booking.m_amount) : 0;
     case BookingKind::Expense:
-        return (a == 0 || booking.m_account == a) ? -booking.m_amount : 0;
+        return (a == 0 || booking.m_account == a) ? -static_cast<int64_t>(booking.m_amount) : 0;
     case BookingKind::Transfer:
         if (a == 0)
             return 0;
         if (booking.m_account == a)
-            return -booking.m_amount;
+            return -static_cast<int64_t>(booking.m_amount);
         if (booking.m_targetAccount == a)
             return booking.m_amount;
         return 0;
@@ -277,16 +277,15 @@ void BookingListModel::recountRow(int index, int sign)
 {
     const BookingRow& r = m_rows[static_cast<size_t>(index)];
     if (r.effectiveKind == BookingKind::Income)
-        m_incomeTotal += sign * static_cast<int64_t>(r.amount);
+        m_incomeTotal += sign * r.amount;
     else if (r.effectiveKind == BookingKind::Expense)
-        m_expenseTotal -= sign * static_cast<int64_t>(r.amount);
+        m_expenseTotal -= sign * r.amount;
 }
 
 std::string BookingListModel::amountCell(int64_t cents)
 {
-    const Amount value = static_cast<Amount>(std::clamp<int64_t>(cents, INT32_MIN, INT32_MAX));
-    std::string text = FormatAmount(value);
-    return value < 0 ? "<red>" + text : text;
+    std::string text = FormatAmount(cents);
+    return cents < 0 ? "<red>" + text : text;
 }
 
 std::string BookingListModel::accountName(uint32_t id) const
@@ -404,7 +403,7 @@ void BookingListModel::fill(uint32_t selectId)
     if (!searching) {
         BookingRow opening;
         opening.kind = BookingRowKind::OpeningBalance;
-        opening.amount = static_cast<int32_t>(std::clamp<int64_t>(m_openingBalance, INT32_MIN, INT32_MAX));
+        opening.amount = m_openingBalance;
         opening.cells[col(BookingColumn::Betrag)] = amountCell(m_openingBalance);
         opening.cells[col(BookingColumn::Notiz)] = LoadText(OpeningBalanceId);
         m_rows.insert(m_rows.begin(), std::move(opening));
@@ -571,7 +570,7 @@ void BookingListModel::prepareNewBooking(CBuchung& booking) const
         if (d.kind < 1 || d.kind > 3)
             d.kind = 1;
         for (int k = 1; k <= 3; ++k)
-            d.category[k] = settings.GetGruppeId(k);
+            d.category[k] = BookingEntry::proposedCategory(k);
         d.person = settings.GetPersonId();
         d.account = settings.GetKontoId();
         d.target = settings.GetKonto2Id();
@@ -587,7 +586,8 @@ void BookingListModel::prepareNewBooking(CBuchung& booking) const
     booking.m_category = m_defaults.category[m_defaults.kind];
     booking.m_person = m_defaults.person;
     booking.m_account = accountExists(m_defaults.account) ? m_defaults.account : 0;
-    booking.m_targetAccount = accountExists(m_defaults.target) ? m_defaults.target : 0;
+    booking.m_targetAccount =
+        accountExists(m_defaults.target) ? m_defaults.target : BookingEntry::proposedTarget(booking.m_account);
     booking.m_date = m_defaults.date.isSet() ? m_defaults.date : Date::today();
     booking.markEnteredByHand();
 }
@@ -695,17 +695,14 @@ bool BookingListModel::deleteRows(const std::vector<int>& selectedRows)
         record.Write();
     }
 
-    if (chosen.size() >= static_cast<size_t>(RefillThreshold)) {
+    // A standing order also stands behind planned dates before the period, in the opening
+    // balance; only a fresh fill takes those out.
+    if (chosen.size() >= static_cast<size_t>(RefillThreshold) || !standingOrders.empty()) {
         fill();
         return true;
     }
-    // Remove from the bottom up so that the indices stay valid; the other planned rows
-    // of a deleted standing order go too, as it produces nothing any more.
+    // Remove from the bottom up so that the indices stay valid.
     std::vector<int> gone = chosen;
-    for (size_t i = 0; i < m_rows.size(); ++i) {
-        if (m_rows[i].kind == BookingRowKind::Planned && standingOrders.count(m_rows[i].id))
-            gone.push_back(static_cast<int>(i));
-    }
     std::sort(gone.begin(), gone.end());
     gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
     for (auto it = gone.rbegin(); it != gone.rend(); ++it) {
@@ -738,7 +735,7 @@ std::string BookingListModel::copyRows(const std::vector<int>& selectedRows) con
     if (!first)
         return {};
     LedgerSession::setCopiedId(first);
-    return ClipboardPrefix + std::to_string(first) + "\n" + text;
+    return text;
 }
 
 bool BookingListModel::canPaste()
@@ -746,19 +743,9 @@ bool BookingListModel::canPaste()
     return LedgerSession::copiedId() != 0;
 }
 
-bool BookingListModel::preparePaste(const std::string& clipboardText, CBuchung& booking) const
+bool BookingListModel::preparePaste(CBuchung& booking) const
 {
-    uint32_t id = 0;
-    const std::string prefix = ClipboardPrefix;
-    if (clipboardText.rfind(prefix, 0) == 0) {
-        const std::string number = clipboardText.substr(prefix.size(), clipboardText.find('\n') - prefix.size());
-        char* end = nullptr;
-        const unsigned long value = std::strtoul(number.c_str(), &end, 10);
-        if (end && *end == '\0' && value > 0 && value <= UINT32_MAX)
-            id = static_cast<uint32_t>(value);
-    }
-    if (!id)
-        id = LedgerSession::copiedId();
+    const uint32_t id = LedgerSession::copiedId();
     if (!id)
         return false;
     CBuchung source;

@@ -75,8 +75,9 @@ public:
     // Whether the filter lets this booking into the list (account/period or search).
     bool passesFilter(const CBuchung& booking) const;
     // The booking's effect on the current account in cents (income +, expense -, a
-    // transfer - on its account, + on its target, 0 in the all-accounts view).
-    int32_t effect(const CBuchung& booking) const;
+    // transfer - on its account, + on its target, 0 in the all-accounts view). 64 bits:
+    // the negation of a stored -2147483648 has no 32-bit form.
+    int64_t effect(const CBuchung& booking) const;
     // Adds (sign +1) or takes off (sign -1) a booking's contribution to the totals.
     void addToTotals(const CBuchung& booking, int sign);
 
@@ -140,17 +141,16 @@ public:
     bool deleteRows(const std::vector<int>& selectedRows);
 
     // Copy (32815): remembers the record id of the first selected row in the program's
-    // internal clipboard and answers a text for the system clipboard (a first line
-    // "Zaldero-Buchung <id>", then the selected rows' cells, tab-separated, markup
-    // removed). Empty when nothing usable is selected.
+    // internal clipboard and answers a text for the system clipboard (the selected rows'
+    // cells, tab-separated, markup removed). Empty when nothing usable is selected.
     std::string copyRows(const std::vector<int>& selectedRows) const;
     // Whether paste (32816) is enabled: an id is remembered.
     static bool canPaste();
-    // Paste: loads the booking named by the clipboard text's first line (or, when the text
-    // names none, the remembered id) and turns it into a plain new booking for the entry
-    // dialog (standing-order flag and dates off, cheque cleared, notes flag set, id 0).
-    // False when the record no longer exists. After OK call addNewBooking().
-    bool preparePaste(const std::string& clipboardText, CBuchung& booking) const;
+    // Paste: loads the remembered booking and turns it into a plain new booking for the
+    // entry dialog (standing-order flag and dates off, cheque cleared, notes flag set, id 0).
+    // The system clipboard is never asked: its text may come from anywhere. False when
+    // nothing is remembered or the record no longer exists. After OK call addNewBooking().
+    bool preparePaste(CBuchung& booking) const;
 
     // The amount text of the list (grouping, "<red>" when negative) for the current
     // settings.

@@ -37,7 +37,7 @@ struct BookingRow
     uint32_t id = 0; // the row's item data
     BookingRowKind kind = BookingRowKind::Booking;
     Date date;             // sort key of Datum; no day for the opening balance
-    int32_t amount = 0;    // sort key of Betrag: the value the Betrag cell shows
+    int64_t amount = 0;    // sort key of Betrag: the value the Betrag cell shows
     bool inSum = true;     // false when the Betrag cell is "<gray>" (left out of the status sum)
     int effectiveKind = 0; // 1 income, 2 expense, 0 neither (for the totals)
     std::array<std::string, BookingColumnCount> cells;

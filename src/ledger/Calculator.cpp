@@ -1,5 +1,7 @@
 #include "ledger/Calculator.h"
 
+#include "base/Amount.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -145,10 +147,11 @@ int32_t Calculator::finish()
 {
     equals();
     const int64_t cents = toHundredths(m_accumulator);
-    if (cents > std::numeric_limits<int32_t>::max())
-        return std::numeric_limits<int32_t>::max();
-    if (cents < std::numeric_limits<int32_t>::min())
-        return std::numeric_limits<int32_t>::min();
+    // The result becomes a booking's amount, whose negation must be an amount too.
+    if (cents > MaxAmount)
+        return MaxAmount;
+    if (cents < -static_cast<int64_t>(MaxAmount))
+        return -MaxAmount;
     return static_cast<int32_t>(cents);
 }
 

@@ -1,5 +1,6 @@
 #include "ledger/MultiEdit.h"
 
+#include "base/MessageSink.h"
 #include "base/StringTable.h"
 #include "store/Buchung.h"
 
@@ -7,7 +8,8 @@
 
 namespace {
 constexpr int TitleId = 172;
-}
+constexpr int SameAccountId = 183;
+} // namespace
 
 MultiEdit::MultiEdit(const std::vector<uint32_t>& bookingIds)
 {
@@ -59,7 +61,8 @@ std::string MultiEdit::title() const
 
 bool MultiEdit::apply()
 {
-    bool anyChanged = false;
+    m_refused = false;
+    std::vector<CBuchung> changedBookings;
     for (uint32_t id : m_ids) {
         CBuchung b;
         if (!b.Read(id))
@@ -85,7 +88,19 @@ bool MultiEdit::apply()
             b.m_targetAccount = target;
             changed = true;
         }
-        if (changed && b.Write())
+        // A transfer from an account to itself takes money out of it twice in its own
+        // list while the book as a whole shows nothing: refuse it, as the entry dialog does.
+        if (changed && b.m_kind == 3 && b.m_account == b.m_targetAccount) {
+            m_refused = true;
+            ShowMessageId(SameAccountId, MessageStyle::Ok | MessageStyle::IconInformation);
+            return false;
+        }
+        if (changed)
+            changedBookings.push_back(b);
+    }
+    bool anyChanged = false;
+    for (CBuchung& b : changedBookings) {
+        if (b.Write())
             anyChanged = true;
     }
     return anyChanged;

@@ -28,9 +28,14 @@ public:
     uint32_t category = 0;
     uint32_t person = 0;
 
-    // Writes every booking that changed; answers whether any did.
+    // Writes every booking that changed; answers whether any did. When the new values
+    // would turn a transfer into one from an account to itself, nothing is written:
+    // string 183 is shown through the message sink, refused() answers true and the dialog
+    // stays open.
     bool apply();
+    bool refused() const { return m_refused; }
 
 private:
     std::vector<uint32_t> m_ids;
+    bool m_refused = false;
 };

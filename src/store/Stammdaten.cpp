@@ -23,7 +23,13 @@ void CStammdaten::SetWaehrung(const std::string& symbol)
 
 std::string CStammdaten::GetKomma() const
 {
-    return GetString("Komma", currentRegionalSettings().decimalSeparator);
+    // Every amount text is built with this and read back by stripping "," and ".": any
+    // other value (a hand-edited file, an empty key) would make figures unreadable.
+    std::string fallback = currentRegionalSettings().decimalSeparator;
+    if (fallback != "," && fallback != ".")
+        fallback = ",";
+    const std::string value = GetString("Komma", fallback);
+    return value == "," || value == "." ? value : fallback;
 }
 void CStammdaten::SetKomma(const std::string& separator)
 {

@@ -16,7 +16,8 @@ public:
     // "Waehrung": main currency symbol; by default the regional settings' currency.
     std::string GetWaehrung() const;
     void SetWaehrung(const std::string& symbol);
-    // "Komma": decimal separator; by default the regional settings' separator.
+    // "Komma": decimal separator, "," or "."; by default (and in place of anything else
+    // stored) the regional settings' separator.
     std::string GetKomma() const;
     void SetKomma(const std::string& separator);
     // "Scheckbuch": on by default where the regional settings say France.

@@ -9,7 +9,7 @@ TEST(Amount, FormatsWithGroupingAndSign)
 {
     struct Case
     {
-        Amount amount;
+        int64_t amount;
         const char* comma;
         const char* dot;
     };
@@ -26,6 +26,9 @@ TEST(Amount, FormatsWithGroupingAndSign)
         {123456789, "1.234.567,89", "1,234,567.89"},
         {std::numeric_limits<Amount>::max(), "21.474.836,47", "21,474,836.47"},
         {std::numeric_limits<Amount>::min(), "-21.474.836,48", "-21,474,836.48"},
+        // Balances and totals pass 32 bits; they were clamped to it.
+        {4294967295LL, "42.949.672,95", "42,949,672.95"},
+        {-922337203685477580LL, "-9.223.372.036.854.775,80", "-9,223,372,036,854,775.80"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FormatAmount(c.amount, ","), c.comma) << c.amount;
@@ -67,7 +70,8 @@ TEST(Amount, ConvertsWithRate)
     EXPECT_EQ(ConvertAmount(-10000, 30000), -3333);          // toward zero
     EXPECT_EQ(ConvertAmount(2000000000, 20000), 1000000000); // the product needs 64 bits
     EXPECT_EQ(ConvertAmount(2000000000, 5000), std::numeric_limits<Amount>::max());
-    EXPECT_EQ(ConvertAmount(-2000000000, 5000), std::numeric_limits<Amount>::min());
+    EXPECT_EQ(ConvertAmount(-2000000000, 5000), -MaxAmount); // its negation must be an amount too
+    EXPECT_EQ(ConvertAmountExact(-2000000000, 5000), -4000000000LL);
     EXPECT_EQ(ConvertAmount(777, -5), 777);
 }
 
@@ -100,7 +104,7 @@ TEST(Amount, ReadsTypedAmounts)
         {"0", ",", 0},
         {"-0", ",", 0},
         {"21474836,47", ",", 2147483647},
-        {"-21474836,48", ",", -2147483648},
+        {"-21474836,47", ",", -2147483647},
         {"0.05", ".", 5},
         {"1.5", ".", 150},
     };
@@ -121,6 +125,30 @@ TEST(Amount, RejectsGarbage)
         EXPECT_FALSE(ReadAmount(text, ",", got)) << text;
         EXPECT_EQ(got, 4711) << text; // untouched on failure
     }
+}
+
+// -21.474.836,48 read as an amount, but its negation (an expense, a transfer) wrapped and
+// the list showed the wrong sign. Numbers beyond the largest amount say so, so that entry
+// can tell "too large" from "not a number".
+TEST(Amount, RefusesWhatCannotBeNegated)
+{
+    const struct
+    {
+        const char* text;
+        bool tooLarge;
+    } cases[] = {{"-21474836,48", true}, {"21474836,48", true}, {"-21.474.836,48 USD", true},
+                 {"99999999999", true},  {"abc", false},        {"12,505", false}};
+    for (const auto& c : cases) {
+        Amount got = 4711;
+        std::string code;
+        bool tooLarge = !c.tooLarge;
+        EXPECT_FALSE(ReadAmountWithCurrency(c.text, ",", got, code, &tooLarge)) << c.text;
+        EXPECT_EQ(tooLarge, c.tooLarge) << c.text;
+        EXPECT_EQ(got, 4711) << c.text;
+    }
+    EXPECT_TRUE(AmountInRange(MaxAmount));
+    EXPECT_TRUE(AmountInRange(-MaxAmount));
+    EXPECT_FALSE(AmountInRange(-static_cast<int64_t>(MaxAmount) - 1));
 }
 
 TEST(Amount, ReadsCurrencyCodeAfterBlank)

@@ -317,6 +317,8 @@ TEST_F(CliTest, AddBookingRejectsBadArgumentsAndChangesNothing)
         {{"--date", "1.1.2100", "--kind", "2", "--account", "29", "--amount", "5"}, "between 01.01.1990"},
         {{"--date", "1.1.2024", "--kind", "2", "--account", "29", "--amount", "-5"}, "--yes"},
         {{"--date", "1.1.2024", "--kind", "1", "--account", "29", "--amount", "-0,50 USD"}, "--yes"},
+        // Its negation has no 32-bit form: the list showed it with the wrong sign.
+        {{"--date", "1.1.2024", "--kind", "2", "--account", "29", "--amount", "-21474836,48"}, "largest amount"},
         {{"--date", "1.1.2024", "--kind", "3", "--account", "29", "--amount", "5"}, "--target"},
         {{"--date", "1.1.2024", "--kind", "3", "--account", "29", "--target", "29", "--amount", "5"}, "different"},
         {{"--date", "1.1.2024", "--kind", "3", "--account", "29", "--target", "77", "--amount", "5"}, "no account"},

@@ -1,6 +1,7 @@
 #include "ledger/BookingEntry.h"
 
 #include "LedgerFixture.h"
+#include "base/Cp1252.h"
 #include "ledger/MultiEdit.h"
 #include "ledger/StandardBookings.h"
 
@@ -232,6 +233,10 @@ TEST_F(Entry, ConvertsAForeignAmountOnOk)
     EXPECT_EQ(usd.code, "USD");
     EXPECT_EQ(usd.rate, 12500);
     EXPECT_EQ(entry.conversionText(), "Umgerechnet:  <link>80,00</link>");
+    // Leaving the field again with a known code used to open the dialog every time.
+    ASSERT_TRUE(entry.setAmountText("100,00 Usd"));
+    entry.leaveAmountField();
+    EXPECT_EQ(host.currencyDialogs, 1);
 
     ASSERT_TRUE(entry.ok());
     EXPECT_EQ(b.m_amount, 8000);
@@ -246,6 +251,49 @@ TEST_F(Entry, ConvertsAForeignAmountOnOk)
     ownEntry.leaveAmountField();
     EXPECT_EQ(host.currencyDialogs, 1);
     EXPECT_EQ(ownEntry.conversionText(), "");
+}
+
+// An expense of -21.474.836,48 was accepted; negated in the lists it wrapped to the wrong
+// sign. A conversion past the limit was cut off silently. Both are refused with a message.
+TEST_F(Entry, RefusesAmountsBeyondTheLargestOne)
+{
+    ASSERT_TRUE(sink.texts.empty());
+    const std::string message =
+        "<h1>Der Betrag ist zu groß</h1><br><br>Ein Betrag kann höchstens 21.474.836,47 sein, als Einnahme wie als "
+        "Ausgabe.";
+    struct Case
+    {
+        const char* typed;
+        int32_t rate; // of USD
+    } cases[] = {{"-21.474.836,48", 0}, {"30.000.000,00", 0}, {"20.000.000,00 USD", 5000}, {"-12.000.000 USD", 5000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        sink.clear();
+        if (c.rate) {
+            CWaehrung usd;
+            usd.m_code = "USD";
+            usd.m_rate = c.rate;
+            if (!GetMasterData().currencies.findCode("USD").id) {
+                ASSERT_TRUE(usd.Add());
+                GetMasterData().currencies.put(usd);
+            }
+        }
+        CBuchung b = newBooking(2);
+        b.m_amount = 500;
+        BookingEntry entry(b, &host);
+        entry.setAmountText(c.typed);
+        EXPECT_FALSE(entry.ok());
+        EXPECT_EQ(entry.focus(), EntryControl::Amount);
+        ASSERT_EQ(sink.texts.size(), 1u);
+        EXPECT_EQ(cp1252ToUtf8(sink.texts[0]), message);
+    }
+    // The largest amount itself is taken, either sign.
+    for (const char* typed : {"21.474.836,47", "-21.474.836,47"}) {
+        CBuchung b = newBooking(2);
+        BookingEntry entry(b, &host);
+        ASSERT_TRUE(entry.setAmountText(typed));
+        EXPECT_TRUE(entry.ok()) << typed;
+    }
 }
 
 TEST_F(Entry, SplitRemainderCarriesOverTheSeries)
@@ -390,6 +438,7 @@ TEST_F(Entry, MultiEditSetsTheFieldsThatWereGiven)
     const uint32_t a = addBooking(Date(1, 3, 2024), 2, giro, 100, "a", 0, miete, ich);
     const uint32_t b = addBooking(Date(2, 3, 2024), 2, giro, 200, "b", 0, strom, ich);
     const uint32_t t = addBooking(Date(3, 3, 2024), 3, giro, 300, "t", bar, 0, ich);
+    const uint32_t cash = addAccount("Kasse");
 
     MultiEdit same({a, b});
     EXPECT_EQ(same.title(), "Sie bearbeiten 2 Buchungen");
@@ -402,15 +451,50 @@ TEST_F(Entry, MultiEditSetsTheFieldsThatWereGiven)
 
     MultiEdit all({a, b, t});
     EXPECT_EQ(all.kind, 0);
-    all.account = bar;
+    all.account = cash;
     all.category = miete;
     all.target = giro; // ignored: the kinds differ
     ASSERT_TRUE(all.apply());
-    EXPECT_EQ(load(a).m_account, bar);
+    EXPECT_FALSE(all.refused());
+    EXPECT_EQ(load(a).m_account, cash);
     EXPECT_EQ(load(b).m_category, miete);
+    EXPECT_EQ(load(t).m_account, cash);
     EXPECT_EQ(load(t).m_targetAccount, bar);
     EXPECT_EQ(load(a).m_date, Date(1, 3, 2024));
     EXPECT_EQ(load(a).m_amount, 100);
+}
+
+// Moving transfers onto their own target account made a transfer from an account to
+// itself: its account's list lost the money twice while all accounts showed nothing.
+// Multi-edit refuses it with the entry dialog's message and changes nothing.
+TEST_F(Entry, MultiEditRefusesATransferFromAnAccountToItself)
+{
+    const uint32_t t1 = addBooking(Date(1, 3, 2024), 3, bar, 10000, "t1", giro, 0, ich);
+    const uint32_t t2 = addBooking(Date(2, 3, 2024), 3, bar, 10000, "t2", giro, 0, ich);
+    const uint32_t e = addBooking(Date(3, 3, 2024), 2, bar, 500, "e", 0, 0, ich);
+
+    for (bool viaTarget : {false, true}) {
+        SCOPED_TRACE(viaTarget);
+        sink.clear();
+        MultiEdit edit({t1, t2, e});
+        if (viaTarget) {
+            edit = MultiEdit({t1, t2});
+            ASSERT_EQ(edit.kind, 3);
+            edit.target = bar; // the transfers' own account
+        } else {
+            edit.account = giro; // their target account
+        }
+        edit.person = 0;
+        edit.date = Date(9, 3, 2024);
+        EXPECT_FALSE(edit.apply());
+        EXPECT_TRUE(edit.refused());
+        EXPECT_EQ(sink.shownIds({183}), std::vector<int>{183});
+        for (uint32_t id : {t1, t2, e}) {
+            EXPECT_EQ(load(id).m_account, bar);
+            EXPECT_NE(load(id).m_date, Date(9, 3, 2024)); // nothing written
+        }
+        EXPECT_EQ(load(t1).m_targetAccount, giro);
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ledger/BookingListModel.h"
 
 #include "LedgerFixture.h"
+#include "ledger/BookingEntry.h"
 #include "ledger/BookingSearch.h"
 
 #include <algorithm>
@@ -137,6 +138,36 @@ TEST_F(BookingList, PlannedStandingOrderRows)
     EXPECT_EQ(m.rowCount(), 1);
     EXPECT_EQ(m.openingBalance(), 105000);
     EXPECT_EQ(m.expenseTotal(), 0);
+}
+
+// Effects, balances and totals were 32-bit: a stored expense of -21.474.836,48 (a book
+// written elsewhere) showed with the wrong sign, and figures past 21.474.836,47 were
+// clamped or wrapped. They are computed in 64 bits and shown in full.
+TEST_F(BookingList, BalancesAndTotalsPastThirtyTwoBits)
+{
+    addBooking(Date(10, 2, 2024), 1, giro, 2147483647, "Feb 1");
+    addBooking(Date(11, 2, 2024), 1, giro, 2147483647, "Feb 2");
+    const uint32_t income = addBooking(Date(1, 3, 2024), 1, giro, 2147483647, "Mar");
+    const uint32_t odd = addBooking(Date(2, 3, 2024), 2, giro, -2147483647 - 1, "Storno");
+
+    BookingListModel m;
+    m.setAccount(giro);
+    m.fill();
+    EXPECT_EQ(m.row(0).cell(Col::Betrag), "42.950.672,94");
+    EXPECT_EQ(m.row(m.rowOf(odd)).cell(Col::Betrag), "21.474.836,48");
+    EXPECT_EQ(m.row(m.rowOf(income)).cell(Col::Betrag), "21.474.836,47");
+    EXPECT_EQ(m.statusValueText({}), "85.900.345,89");
+    EXPECT_EQ(m.statusValue({}), 8590034589LL);
+    EXPECT_EQ(m.incomeTotal(), 2147483647LL);
+    EXPECT_EQ(m.expenseTotal(), -2147483648LL);
+    m.sort(Col::Betrag, false);
+    EXPECT_EQ(m.row(1).id, odd);
+
+    // All accounts: the same figures plus the cash account's opening balance.
+    BookingListModel all;
+    all.setAccount(0);
+    all.fill();
+    EXPECT_EQ(all.statusValueText({}), "85.900.395,89");
 }
 
 TEST_F(BookingList, SortsByEveryColumnKeepingTheOpeningRowOnTop)
@@ -314,6 +345,30 @@ TEST_F(BookingList, DeletingAPlannedRowDeletesItsStandingOrderAfterAsking)
     EXPECT_FALSE(m.deleteRows({0})); // the opening row is no booking
 }
 
+// Deleting a standing order through one of its planned rows took only the rows out: its
+// planned dates before the period stayed in the opening balance until the next fill.
+TEST_F(BookingList, DeletingAStandingOrderLeavesWhatAFreshFillShows)
+{
+    const uint32_t order = addStandingOrder(Date(1, 4, 2024), 3, 2, giro, 10000, "Sparplan");
+    BookingListModel m;
+    m.setAccount(giro);
+    m.period() = Period::month(4, 2025);
+    m.fill();
+    ASSERT_EQ(m.rowCount(), 2);
+    EXPECT_EQ(m.openingBalance(), 100000 - 12 * 10000);
+    EXPECT_EQ(m.statusValue({}), 100000 - 13 * 10000);
+
+    sink.answers = {MessageResult::Ok, MessageResult::Ok};
+    ASSERT_TRUE(m.deleteRows({1}));
+    EXPECT_FALSE(exists(order));
+    BookingListModel fresh;
+    fresh.fill();
+    EXPECT_EQ(m.openingBalance(), 100000);
+    EXPECT_EQ(m.statusValue({}), fresh.statusValue({}));
+    EXPECT_EQ(m.row(0).cell(Col::Betrag), "1.000,00");
+    EXPECT_EQ(ids(m), ids(fresh));
+}
+
 TEST_F(BookingList, CopyAndPaste)
 {
     const uint32_t order = addStandingOrder(Date(20, 3, 2024), 3, 2, giro, 1000, "Zeitung");
@@ -329,12 +384,11 @@ TEST_F(BookingList, CopyAndPaste)
     EXPECT_FALSE(BookingListModel::canPaste());
     EXPECT_EQ(m.copyRows({0}), ""); // the opening row holds nothing to copy
     const std::string text = m.copyRows({1});
-    EXPECT_EQ(text, "Zaldero-Buchung " + std::to_string(order) +
-                        "\n20.03.2024\tDauerauftrag\tGiro\tLebensmittel\t-10,00\t\tZeitung\n");
+    EXPECT_EQ(text, "20.03.2024\tDauerauftrag\tGiro\tLebensmittel\t-10,00\t\tZeitung\n");
     EXPECT_TRUE(BookingListModel::canPaste());
 
     CBuchung pasted;
-    ASSERT_TRUE(m.preparePaste(text, pasted));
+    ASSERT_TRUE(m.preparePaste(pasted));
     EXPECT_EQ(pasted.m_id, 0u);
     EXPECT_EQ(pasted.m_standingOrder, 0);
     EXPECT_FALSE(pasted.m_nextDue.isSet());
@@ -349,14 +403,12 @@ TEST_F(BookingList, CopyAndPaste)
     EXPECT_NE(pasted.m_id, order);
     EXPECT_EQ(m.row(m.selectedRow()).kind, BookingRowKind::Booking);
 
-    // A text from elsewhere falls back to the remembered id; a gone record pastes nothing.
+    // A gone record pastes nothing.
     CBuchung again;
-    EXPECT_TRUE(m.preparePaste("some text", again));
     o = load(order);
     o.m_used = 0;
     ASSERT_TRUE(o.Write());
-    EXPECT_FALSE(m.preparePaste(text, again));
-    EXPECT_FALSE(m.preparePaste("", again));
+    EXPECT_FALSE(m.preparePaste(again));
 }
 
 TEST_F(BookingList, NewBookingDefaults)
@@ -366,7 +418,7 @@ TEST_F(BookingList, NewBookingDefaults)
     settings.SetGruppeId(2, food);
     settings.SetKontoId(bar);
     settings.SetPersonId(person);
-    settings.SetKonto2Id(999); // gone: becomes 0
+    settings.SetKonto2Id(999); // gone: the first other account
 
     BookingListModel m;
     CBuchung b;
@@ -375,7 +427,7 @@ TEST_F(BookingList, NewBookingDefaults)
     EXPECT_EQ(b.m_kind, 2);
     EXPECT_EQ(b.m_category, food);
     EXPECT_EQ(b.m_account, bar); // "Alle Konten" takes KontoID
-    EXPECT_EQ(b.m_targetAccount, 0u);
+    EXPECT_EQ(b.m_targetAccount, giro);
     EXPECT_EQ(b.m_person, person);
     EXPECT_EQ(b.m_date, Date(15, 3, 2024));
     EXPECT_EQ(b.m_autoNote, 1);
@@ -404,6 +456,46 @@ TEST_F(BookingList, NewBookingDefaults)
     CBuchung g;
     giroView.prepareNewBooking(g);
     EXPECT_EQ(g.m_account, giro);
+}
+
+// Without "GruppeID%d" or "Konto2ID" (or with one naming a record that is gone) a new
+// booking got no category and no target account; the settings name their fallbacks.
+TEST_F(BookingList, NewBookingFallbacksWithoutSettings)
+{
+    const uint32_t both = addCategory("Allgemein", 0);
+    CStammdaten settings;
+    settings.SetGruppeId(2, 999999);
+    BookingListModel m;
+    CBuchung b;
+    m.prepareNewBooking(b);
+    EXPECT_EQ(b.m_kind, 1);
+    EXPECT_EQ(b.m_category, salary);
+    EXPECT_EQ(b.m_account, 0u); // the entry dialog takes the first account, giro
+    EXPECT_EQ(b.m_targetAccount, bar);
+    EXPECT_EQ(BookingEntry::proposedCategory(2), food);
+    EXPECT_EQ(BookingEntry::proposedCategory(3), both); // none stored with kind 3: the first in tree order
+    EXPECT_EQ(BookingEntry::proposedTarget(bar), giro);
+
+    BookingListModel giroView;
+    giroView.setAccount(giro);
+    CBuchung g;
+    giroView.prepareNewBooking(g);
+    EXPECT_EQ(g.m_targetAccount, bar);
+}
+
+// A "ListField0", "ListColor0" or "ListWidth0" with fewer numbers than columns was ignored
+// whole; the columns it names take its numbers and the rest keep their defaults.
+TEST_F(BookingList, ShortColumnListsFillTheRestWithDefaults)
+{
+    CStammdaten settings;
+    settings.WriteIntList("ListField0", {1, 1, 0});
+    settings.WriteIntList("ListColor0", {5});
+    settings.WriteIntList("ListWidth0", {30, 0, 40, 1, 2, 3, 4, 5, 6});
+    BookingColumns c;
+    c.load();
+    EXPECT_EQ(c.visible, (std::array<bool, 7>{true, true, false, true, true, false, true}));
+    EXPECT_EQ(c.color, (std::array<int, 7>{5, 0, 1, 0, 3, 0, 0}));
+    EXPECT_EQ(c.width, (std::array<int, 7>{30, 12, 40, 1, 2, 3, 4}));
 }
 
 TEST_F(BookingList, EditedNoteMovesInTheAutomaticNotes)

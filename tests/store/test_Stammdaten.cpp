@@ -181,3 +181,25 @@ TEST(Settings, ComputerSectionName)
     for (const Case& c : cases)
         EXPECT_EQ(CUniStammdaten::computerSectionFor(c.host), c.section) << c.host;
 }
+
+// "Komma" was taken as it stood: "ab" made a closing figure "9ab38" and an empty value
+// "1,00000". Only "," and "." are decimal separators; anything else gives the default.
+TEST_F(BookTest, KommaTakesOnlyCommaOrPoint)
+{
+    const std::string file = path("data.ini");
+    const struct
+    {
+        const char* lang;
+        const char* stored;
+        const char* read;
+    } cases[] = {
+        {"de_DE.UTF-8", "Komma=.", "."},  {"de_DE.UTF-8", "Komma=ab", ","}, {"de_DE.UTF-8", "Komma=", ","},
+        {"de_DE.UTF-8", "Komma= ,", ","}, {"de_DE.UTF-8", "Komma=;", ","},  {"en_US.UTF-8", "Komma=ab", "."},
+        {"en_US.UTF-8", "Komma=,", ","},
+    };
+    for (const auto& c : cases) {
+        ScopedEnvLang lang(c.lang);
+        writeFile(file, std::string("[GLOBAL]\n") + c.stored + "\n");
+        EXPECT_EQ(CStammdaten(file).GetKomma(), c.read) << c.lang << " " << c.stored;
+    }
+}

@@ -46,7 +46,7 @@ CEAStatCtrl::CEAStatCtrl(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void CEAStatCtrl::setBars(const QString& title, const QString& subtitle, int32_t income, int32_t expense)
+void CEAStatCtrl::setBars(const QString& title, const QString& subtitle, int64_t income, int64_t expense)
 {
     m_mode = Mode::Bars;
     m_title = title;
@@ -84,10 +84,10 @@ void CEAStatCtrl::setCurrencySymbol(const QString& symbol)
     update();
 }
 
-CEAStatCtrl::BarLengths CEAStatCtrl::barLengths(int width, int32_t income, int32_t expense)
+CEAStatCtrl::BarLengths CEAStatCtrl::barLengths(int width, int64_t income, int64_t expense)
 {
-    const int64_t balance = int64_t(income) - int64_t(expense);
-    const int64_t scale = std::max({std::llabs(int64_t(income)), std::llabs(int64_t(expense)), std::llabs(balance)});
+    const int64_t balance = income - expense;
+    const int64_t scale = std::max({std::llabs(income), std::llabs(expense), std::llabs(balance)});
     const int available = std::max(0, (width - 13) / 2);
     auto length = [&](int64_t value) {
         if (scale == 0) {
@@ -98,7 +98,7 @@ CEAStatCtrl::BarLengths CEAStatCtrl::barLengths(int width, int32_t income, int32
     return {length(income), length(expense), length(balance)};
 }
 
-QString CEAStatCtrl::barLabel(int32_t cents, const QString& symbol)
+QString CEAStatCtrl::barLabel(int64_t cents, const QString& symbol)
 {
     // Whole units, grouped like every other amount of the program ("9.740.733 EUR").
     const AmountFormat format = GetAmountFormat();
@@ -154,7 +154,7 @@ void CEAStatCtrl::paintEvent(QPaintEvent*)
         p.drawLine(r.left() + 2, top, r.left() + 2, top + h * 11 / 2);
         p.drawLine(r.left() + 2, top + h * 7 / 2, r.right(), top + h * 7 / 2);
         const BarLengths len = barLengths(r.width(), m_income, m_expense);
-        const int32_t balance = m_income - m_expense;
+        const int64_t balance = m_income - m_expense;
         struct Bar
         {
             int length;

@@ -24,9 +24,9 @@ public:
 
     explicit CEAStatCtrl(QWidget* parent = nullptr);
 
-    // Bars: income and expense in cents (signs are ignored for the lengths; the balance
-    // is income - expense).
-    void setBars(const QString& title, const QString& subtitle, int32_t income, int32_t expense);
+    // Bars: income and expense in cents, in 64 bits as the totals are (signs are ignored for
+    // the lengths; the balance is income - expense).
+    void setBars(const QString& title, const QString& subtitle, int64_t income, int64_t expense);
     void setLegend(const QString& title, const QString& subtitle, const QColor& colour1, const QString& text1,
                    const QColor& colour2 = QColor(Qt::white), const QString& text2 = QString());
     void setTextPanel(const QString& title, const QString& subtitle, const QString& text);
@@ -38,8 +38,8 @@ public:
     QString title() const { return m_title; }
     QString subtitle() const { return m_subtitle; }
     QString text() const { return m_text; }
-    int32_t income() const { return m_income; }
-    int32_t expense() const { return m_expense; }
+    int64_t income() const { return m_income; }
+    int64_t expense() const { return m_expense; }
 
     // Bar lengths in pixels for a panel of the given width: income, expense, balance.
     struct BarLengths
@@ -48,9 +48,9 @@ public:
         int expense;
         int balance;
     };
-    static BarLengths barLengths(int width, int32_t income, int32_t expense);
+    static BarLengths barLengths(int width, int64_t income, int64_t expense);
     // The label of a bar: whole units and the currency symbol.
-    static QString barLabel(int32_t cents, const QString& symbol);
+    static QString barLabel(int64_t cents, const QString& symbol);
 
     QSize sizeHint() const override;
 
@@ -64,8 +64,8 @@ private:
     QString m_title;
     QString m_subtitle;
     QString m_text;
-    int32_t m_income = 0;
-    int32_t m_expense = 0;
+    int64_t m_income = 0;
+    int64_t m_expense = 0;
     QColor m_legendColour1 = Qt::white;
     QColor m_legendColour2 = Qt::white;
     QString m_legendText1;

@@ -597,8 +597,9 @@ void CBuchungDlg::accept()
     const QString amount = m_amount->text().trimmed();
     if (amount.isEmpty()) {
         m_entry->setAmountText("0");
-    } else if (!m_entry->setAmountText(toAnsi(amount))) {
-        // Unreadable input counts as no amount, so the amount check names the field.
+    } else if (!m_entry->setAmountText(toAnsi(amount)) && !m_entry->amountTooLarge()) {
+        // Unreadable input counts as no amount, so the amount check names the field; a
+        // number that is too large gets its own message from the checks.
         m_entry->setAmountText("0");
     }
     m_booking.m_note = toAnsi(m_note->currentText().trimmed());

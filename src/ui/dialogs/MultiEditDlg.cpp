@@ -84,5 +84,9 @@ void CMultiEditDlg::accept()
     m_model.person = m_person->currentData().toUInt();
     m_model.date = m_date->edit()->text().trimmed().isEmpty() ? Date() : m_date->date();
     m_changed = m_model.apply();
+    if (m_model.refused()) {
+        m_account->setFocus();
+        return;
+    }
     QDialog::accept();
 }

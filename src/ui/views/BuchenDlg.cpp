@@ -372,7 +372,7 @@ void CBuchenDlg::updateChart()
 {
     if (CEAStatCtrl* panel = GetNavigationPanel()) {
         panel->setBars(plainText(m_model.chartTitle()), plainText(m_model.chartSubtitle()),
-                       static_cast<int32_t>(m_model.incomeTotal()), static_cast<int32_t>(m_model.expenseTotal()));
+                       m_model.incomeTotal(), m_model.expenseTotal());
     }
 }
 
@@ -556,7 +556,7 @@ void CBuchenDlg::copyBooking()
 void CBuchenDlg::pasteBooking()
 {
     CBuchung booking;
-    if (!m_model.preparePaste(toAnsi(QApplication::clipboard()->text()), booking)) {
+    if (!m_model.preparePaste(booking)) {
         return;
     }
     CBuchungDlg dialog(booking, this);

@@ -313,23 +313,25 @@ void TestCompositeControls::buttonBarOverflowOffersHiddenButtons()
 
 void TestCompositeControls::panelBarLengths_data()
 {
-    QTest::addColumn<int>("income");
-    QTest::addColumn<int>("expense");
+    QTest::addColumn<qint64>("income");
+    QTest::addColumn<qint64>("expense");
     QTest::addColumn<int>("incomeLength");
     QTest::addColumn<int>("expenseLength");
     QTest::addColumn<int>("balanceLength");
     // width 213: available (213 - 13) / 2 = 100
-    QTest::newRow("nothing") << 0 << 0 << 5 << 5 << 5;
-    QTest::newRow("income only") << 100000 << 0 << 100 << 5 << 100;
-    QTest::newRow("both") << 100000 << 40000 << 100 << 40 << 60;
-    QTest::newRow("overspent") << 20000 << 100000 << 20 << 100 << 80;
-    QTest::newRow("negative values") << -50000 << 50000 << 50 << 50 << 100;
+    QTest::newRow("nothing") << qint64(0) << qint64(0) << 5 << 5 << 5;
+    QTest::newRow("income only") << qint64(100000) << qint64(0) << 100 << 5 << 100;
+    QTest::newRow("both") << qint64(100000) << qint64(40000) << 100 << 40 << 60;
+    QTest::newRow("overspent") << qint64(20000) << qint64(100000) << 20 << 100 << 80;
+    QTest::newRow("negative values") << qint64(-50000) << qint64(50000) << 50 << 50 << 100;
+    // The list's totals are 64-bit; they were cut to 32 bits on the way to the panel.
+    QTest::newRow("past 32 bits") << qint64(6442450941) << qint64(2147483647) << 100 << 33 << 66;
 }
 
 void TestCompositeControls::panelBarLengths()
 {
-    QFETCH(int, income);
-    QFETCH(int, expense);
+    QFETCH(qint64, income);
+    QFETCH(qint64, expense);
     const CEAStatCtrl::BarLengths len = CEAStatCtrl::barLengths(213, income, expense);
     QTEST(len.income, "incomeLength");
     QTEST(len.expense, "expenseLength");
@@ -339,6 +341,7 @@ void TestCompositeControls::panelBarLengths()
     panel.resize(213, 150);
     panel.setBars("Titel", "Untertitel", income, expense);
     QCOMPARE(panel.mode(), CEAStatCtrl::Mode::Bars);
+    QCOMPARE(panel.income(), income);
     QImage image(panel.size(), QImage::Format_ARGB32);
     panel.render(&image); // draws without failing for every case
 }

@@ -431,6 +431,10 @@ void TestBuchenDlg::copyAndPaste()
     view->list()->selectOnly(view->model().rowOf(id));
     view->handleCommand(32815);
     QVERIFY(view->isCommandEnabled(32816));
+    // Paste used to take a record id from any clipboard text of the form "Zaldero-Buchung
+    // <id>" (another book, typed by hand); it pastes what the program copied.
+    const uint32_t rent = LedgerUiBook::allBookings().front().m_id;
+    QApplication::clipboard()->setText(QStringLiteral("Zaldero-Buchung %1\n").arg(rent));
     QString amountShown;
     onNextDialog<CBuchungDlg>([&amountShown](CBuchungDlg* dialog) {
         amountShown = dialog->findChild<AmountField*>(QStringLiteral("amountField"))->text();
