@@ -1,15 +1,20 @@
 // libFuzzer target: arbitrary bytes as a record file, walked and read by several record
-// classes, then written to; the engine must neither crash nor hang nor read out of bounds.
+// classes, checked and repaired, then written to; the engine, the check and the repair must
+// neither crash nor hang nor read out of bounds, reading must not change the file, and a
+// repaired file must check clean.
 
 #include "base/MessageSink.h"
 #include "store/Buchung.h"
 #include "store/Gruppen.h"
 #include "store/Konto.h"
+#include "store/RecordFileCheck.h"
+#include "store/RecordFileRepair.h"
 #include "store/VarBase.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 
@@ -94,7 +99,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         checksum += r.ReadAt(id) ? r.numbers.size() : 0;
     }
 
-    // Writing into a damaged file: add, grow, shrink and delete, then walk once more.
+    // Reading never writes.
+    if (FILE* in = std::fopen(path.c_str(), "rb")) {
+        std::vector<uint8_t> now(size + 1);
+        const size_t got = std::fread(now.data(), 1, now.size(), in);
+        std::fclose(in);
+        if (got != size || (size > 0 && std::memcmp(now.data(), data, size) != 0))
+            __builtin_trap();
+    }
+
+    // The check, and the repair of what it finds: afterwards the file checks clean and
+    // still holds every record the check counted.
+    const RecordFileCheck check(path);
+    checksum += check.recordCount() + check.damagedBlocks();
+    if (check.isDamaged()) {
+        const std::string copy = path + ".damaged";
+        const RecordFileRepairResult repaired = RepairRecordFile(path, copy);
+        std::remove(copy.c_str());
+        const RecordFileCheck after(path);
+        if (!repaired.ok || after.state() != RecordFileCheck::State::Valid ||
+            after.recordsPerClass() != check.recordsPerClass())
+            __builtin_trap();
+        base.SetFileName(path);
+    }
+
+    // Writing into a once damaged file: add, grow, shrink and delete, then walk once more.
     CBuchung added;
     added.m_note = "fuzz";
     if (added.Add()) {

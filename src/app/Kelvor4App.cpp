@@ -11,6 +11,7 @@
 #include "ledger/AutoNotes.h"
 #include "ledger/LedgerSession.h"
 #include "store/AutoBackup.h"
+#include "store/BookOpening.h"
 #include "store/FirstRun.h"
 #include "store/MasterData.h"
 #include "store/Stammdaten.h"
@@ -26,6 +27,7 @@
 #include <QScreen>
 
 #include <cstdio>
+#include <ctime>
 #include <unistd.h>
 
 Ckelvor4App::Ckelvor4App() = default;
@@ -90,10 +92,21 @@ int Ckelvor4App::writeVersion()
 
 bool Ckelvor4App::InitInstance(const Options& options)
 {
-    GetGlobalBase().SetFileName(GetDataPath("kelvor4.vdt"));
-
-    if (IsBookEmpty()) {
-        CreateFirstRunRecords(GetLanguage());
+    CVarBase& store = GetGlobalBase();
+    store.SetFileName(GetBaseFolder() + "daten/kelvor4.vdt");
+    // The book is checked before anything reads or writes it; damage, a file that cannot
+    // be written or a folder that cannot be made is told once, here.
+    switch (BookOpening::openAtStart(store, std::time(nullptr))) {
+    case BookOpening::Outcome::Quit:
+        m_quitChosen = true;
+        return false;
+    case BookOpening::Outcome::ReadOnly:
+        break;
+    case BookOpening::Outcome::ReadWrite:
+        if (IsBookEmpty()) {
+            CreateFirstRunRecords(GetLanguage());
+        }
+        break;
     }
     LedgerSession::reset();
     GetMasterData().reload();
@@ -133,7 +146,8 @@ int Ckelvor4App::run(int& argc, char** argv)
     QApplication::setWindowIcon(CommandIcons::stripIcon(56));
     UiMessageSink::install();
     if (!InitInstance(options)) {
-        return 1;
+        // Quitting is one of the answers to a damaged book, not a failure.
+        return m_quitChosen ? 0 : 1;
     }
     const int code = QApplication::exec();
     // After a restore the book on disk is the backup's and nothing may be added to it;

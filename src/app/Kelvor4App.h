@@ -36,11 +36,13 @@ public:
     // Writes the version text into "version.htm" beside the program and prints it.
     static int writeVersion();
     // The steps after it; needs the QApplication. Answers false when the main window
-    // cannot be created.
+    // cannot be created or the user chose to quit over a damaged book (quitChosen()).
     bool InitInstance(const Options& options);
+    bool quitChosen() const { return m_quitChosen; }
 
     CMainFrame* mainFrame() const { return m_frame.get(); }
 
 private:
     std::unique_ptr<CMainFrame> m_frame;
+    bool m_quitChosen = false;
 };

@@ -10,6 +10,7 @@
 #include "store/Stammdaten.h"
 #include "ui/CommandIcons.h"
 #include "ui/UiText.h"
+#include "ui/ReadOnlyMode.h"
 #include "ui/controls/EAStatCtrl.h"
 #include "ui/controls/GroupCtrl2.h"
 #include "ui/dialogs/HandbuchDlg.h"
@@ -77,7 +78,7 @@ QFont& baseApplicationFont()
 CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("mainWindow"));
-    setWindowTitle(fromAnsi(LoadText(128)));
+    setWindowTitle(fromAnsi(LoadText(128)) + ReadOnlyMode::titleSuffix());
     setMinimumSize(800, 560);
 
     m_childFrame = new QWidget(this);
@@ -288,7 +289,7 @@ bool CMainFrame::ShowView(int index, bool fromHistory)
     m_current = index;
     rebuildToolBar();
     m_group->setCurrentCommand(ViewRegistry::commandForView(index));
-    setWindowTitle(fromAnsi(LoadText(128)));
+    setWindowTitle(fromAnsi(LoadText(128)) + ReadOnlyMode::titleSuffix());
     const QString label = Menus::commandLabel(ViewRegistry::commandForView(index));
     m_statusView->setText(QString(label).remove(QLatin1Char('&')));
     updateCommandStates();
@@ -313,6 +314,9 @@ void CMainFrame::postCommand(int command)
 
 bool CMainFrame::isCommandEnabled(int command) const
 {
+    if (ReadOnlyMode::blocks(command)) {
+        return false;
+    }
     switch (command) {
     case 53262:
         return !m_history.isEmpty();
@@ -350,6 +354,11 @@ void CMainFrame::updateCommandStates()
 
 bool CMainFrame::handleCommand(int command)
 {
+    // A book open read-only: changing commands are disabled, and one that arrives anyway
+    // (a shortcut, another program) is taken and dropped.
+    if (ReadOnlyMode::blocks(command)) {
+        return true;
+    }
     const int view = ViewRegistry::viewForCommand(command);
     if (view >= 0 && command != 32818 && command != 32851) {
         return ShowView(view);
@@ -403,7 +412,7 @@ bool CMainFrame::handleCommand(int command)
         if (m_current != NoView) {
             ShowView(m_current, true);
         }
-        setWindowTitle(fromAnsi(LoadText(57344)));
+        setWindowTitle(fromAnsi(LoadText(57344)) + ReadOnlyMode::titleSuffix());
         return true;
     case 32941:
         setFontSize(90);

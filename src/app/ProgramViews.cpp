@@ -8,6 +8,7 @@
 #include "ui/UiText.h"
 #include "ui/controls/HtmlTextCtrl.h"
 #include "ui/controls/ListRowModel.h"
+#include "ui/ReadOnlyMode.h"
 #include "ui/dialogs/AutoNotizenDlg.h"
 #include "ui/CsvExportSupport.h"
 #include "ui/dialogs/BackupRestoreDlg.h"
@@ -35,6 +36,9 @@ namespace {
 // handles them itself.
 bool optionCommandAvailable(int command)
 {
+    if (ReadOnlyMode::blocks(command)) {
+        return false;
+    }
     return command == 53252 || CommandRegistry::hasCommand(command);
 }
 

@@ -33,8 +33,11 @@ bool ensureFolder(const std::string& folder)
     struct stat st
     {
     };
-    if (::stat(folder.c_str(), &st) == 0)
+    if (::stat(folder.c_str(), &st) == 0) {
+        if (!S_ISDIR(st.st_mode))
+            errno = ENOTDIR;
         return S_ISDIR(st.st_mode);
+    }
     // Parents first, so "a/b/c" works on an empty disk.
     for (size_t pos = folder.find('/', 1); pos != std::string::npos; pos = folder.find('/', pos + 1)) {
         const std::string parent = folder.substr(0, pos);

@@ -25,5 +25,6 @@ std::string GetAutoBackupPath();
 // "<base><name>": files directly in the base folder (protocol log, bank directory).
 std::string getBasePath(const std::string& name);
 
-// Creates a folder and its parents; answers whether it exists afterwards.
+// Creates a folder and its parents; answers whether it exists afterwards. On false, errno
+// says why.
 bool ensureFolder(const std::string& folder);

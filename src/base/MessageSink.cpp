@@ -1,5 +1,6 @@
 #include "base/MessageSink.h"
 
+#include "base/Cp1252.h"
 #include "base/StringTable.h"
 
 #include <atomic>
@@ -13,22 +14,7 @@ class StderrSink : public MessageSink
 public:
     int showMessage(const std::string& text, unsigned style) override
     {
-        std::string plain;
-        plain.reserve(text.size());
-        bool inTag = false;
-        for (size_t i = 0; i < text.size(); ++i) {
-            const char c = text[i];
-            if (c == '<') {
-                if (text.compare(i, 4, "<br>") == 0)
-                    plain += '\n';
-                inTag = true;
-            } else if (c == '>' && inTag) {
-                inTag = false;
-            } else if (!inTag) {
-                plain += c;
-            }
-        }
-        std::fprintf(stderr, "%s\n", plain.c_str());
+        std::fprintf(stderr, "%s\n", plainMessageText(text).c_str());
         return defaultAnswer(style);
     }
 };
@@ -37,6 +23,26 @@ StderrSink g_stderrSink;
 std::atomic<MessageSink*> g_sink{nullptr};
 
 } // namespace
+
+std::string plainMessageText(const std::string& text)
+{
+    std::string plain;
+    plain.reserve(text.size());
+    bool inTag = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '<') {
+            if (text.compare(i, 4, "<br>") == 0)
+                plain += '\n';
+            inTag = true;
+        } else if (c == '>' && inTag) {
+            inTag = false;
+        } else if (!inTag) {
+            plain += c;
+        }
+    }
+    return cp1252ToUtf8(plain);
+}
 
 int defaultAnswer(unsigned style)
 {
@@ -71,6 +77,17 @@ MessageSink& messageSink()
 int ShowMessage(const std::string& text, unsigned style)
 {
     return messageSink().showMessage(text, style);
+}
+
+int MessageSink::showChoice(const std::string& text, unsigned style, const std::vector<int>&, int defaultIndex)
+{
+    showMessage(text, (style & ~MessageStyle::ButtonMask & ~MessageStyle::DefaultMask) | MessageStyle::Ok);
+    return defaultIndex;
+}
+
+int ShowChoice(const std::string& text, unsigned style, const std::vector<int>& buttonTextIds, int defaultIndex)
+{
+    return messageSink().showChoice(text, style, buttonTextIds, defaultIndex);
 }
 
 int ShowMessageId(int stringId, unsigned style)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // How a core operation shows the user a message. The core never draws anything: it
 // hands the text (a Windows-1252 markup string) and a style to the installed sink and
@@ -47,6 +48,11 @@ public:
     virtual ~MessageSink() = default;
     // Shows text (Windows-1252 markup) in the given style; answers the button code.
     virtual int showMessage(const std::string& text, unsigned style) = 0;
+    // Shows text with one button per string-table id, left to right, and answers the index
+    // of the button pressed (Escape: the last one). A sink that cannot ask shows the text
+    // and answers defaultIndex.
+    virtual int showChoice(const std::string& text, unsigned style, const std::vector<int>& buttonTextIds,
+                           int defaultIndex);
 };
 
 // The answer a box of this style gives when nobody is there to press a button: its
@@ -58,7 +64,12 @@ int defaultAnswer(unsigned style);
 void setMessageSink(MessageSink* sink);
 MessageSink& messageSink();
 
+// A message's text without its markup, "<br>" as line breaks, in UTF-8: what a terminal shows.
+std::string plainMessageText(const std::string& text);
+
 // The one way the core shows a message.
 int ShowMessage(const std::string& text, unsigned style);
 // Loads the string-table text with this id (translated) and shows it.
 int ShowMessageId(int stringId, unsigned style);
+// Asks the user to choose between buttons labelled by string-table texts; answers the index.
+int ShowChoice(const std::string& text, unsigned style, const std::vector<int>& buttonTextIds, int defaultIndex);

@@ -242,6 +242,10 @@ int runAddBooking(CliContext& context)
 
     // From here on the booking goes through the entry dialog's own model and checks.
     booking.m_note = utf8ToCp1252(note);
+    if (booking.m_note.size() > size_t(CBuchung::MaxNoteLength))
+        return usageError(cmd, "--note takes at most " + std::to_string(CBuchung::MaxNoteLength) +
+                                   " characters, as the entry dialog does (" + std::to_string(booking.m_note.size()) +
+                                   " given)");
     CliEntryHost host(yes);
     BookingEntry entry(booking, &host);
     if (!entry.setAmountText(amountText))

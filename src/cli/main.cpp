@@ -9,10 +9,15 @@
 #include "base/Regional.h"
 #include "base/RegistryProfile.h"
 #include "cli/CliCommand.h"
+#include "store/BookOpening.h"
+#include "store/RecordFileCheck.h"
+#include "store/RecordFileRepair.h"
 #include "store/VarBase.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -23,10 +28,11 @@ namespace {
 
 void printHelp(std::FILE* out)
 {
-    std::fprintf(out, "usage: zaldero-cli [--base DIR] [--plain] COMMAND [ARGUMENTS]\n\n");
+    std::fprintf(out, "usage: zaldero-cli [--base DIR] [--plain] [--read-only] COMMAND [ARGUMENTS]\n\n");
     std::fprintf(out, "The book is DIR/daten/kelvor4.vdt (DIR defaults to the working directory).\n");
     std::fprintf(out, "Rows are printed as the views hold them, with their markup tags (<red>, <b>, ...) for\n"
-                      "scripts; --plain prints the same rows without the tags, for people.\n\n");
+                      "scripts; --plain prints the same rows without the tags, for people.\n");
+    std::fprintf(out, "A damaged book stops every command; --read-only reads it as it is and writes nothing.\n\n");
     std::fprintf(out, "commands:\n");
     std::fprintf(out, "  help\n      this list\n");
     for (const CliCommand* command : CliCommand::all())
@@ -75,6 +81,43 @@ int runPlain(const CliCommand& command, CliContext& context)
     return std::fflush(stdout) == 0 ? exitCode : 1;
 }
 
+// The check every command that works on the book runs first, as the program does at start:
+// a damaged or unreadable book stops the command with the program's message (unless
+// --read-only asks to read it as it is), and a book that cannot be written is read
+// without writing.
+bool opensBook(const std::string& command, bool readOnly)
+{
+    CVarBase& store = GetGlobalBase();
+    store.setReadOnly(readOnly);
+    if (command == "check" || command == "repair" || command == "parse-mt940" || command == "fints-fetch")
+        return true;
+    const std::string folder = GetBaseFolder() + "daten";
+    if (!ensureFolder(folder)) {
+        std::fprintf(stderr, "%s\n", plainMessageText(BookOpening::folderText(folder, errno)).c_str());
+        return false;
+    }
+    const RecordFileCheck check(store.GetFileName());
+    switch (check.state()) {
+    case RecordFileCheck::State::Damaged:
+        if (readOnly)
+            return true;
+        {
+            const std::string copy = damagedCopyPath(store.GetFileName(), std::time(nullptr));
+            const std::string text = BookOpening::damagedText(check, BookOpening::cliChoicesText(copy));
+            std::fprintf(stderr, "%s\n", plainMessageText(text).c_str());
+            return false;
+        }
+    case RecordFileCheck::State::Unreadable:
+        std::fprintf(stderr, "%s\n",
+                     plainMessageText(BookOpening::unreadableText(store.GetFileName(), check.readError())).c_str());
+        return false;
+    default:
+        if (!check.writable())
+            store.setReadOnly(true);
+        return true;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -83,9 +126,15 @@ int main(int argc, char** argv)
     std::string base;
     bool plain = false;
     size_t next = 0;
+    bool readOnly = false;
     while (next < args.size()) {
         if (args[next] == "--plain") {
             plain = true;
+            ++next;
+            continue;
+        }
+        if (args[next] == "--read-only") {
+            readOnly = true;
             ++next;
             continue;
         }
@@ -140,6 +189,8 @@ int main(int argc, char** argv)
         SetBaseFolder(std::filesystem::absolute(base).string());
     takeUserLanguage();
     GetGlobalBase().SetFileName(GetDataPath("kelvor4.vdt"));
+    if (!opensBook(name, readOnly))
+        return 1;
 
     CliContext context;
     context.baseFolder = GetBaseFolder();

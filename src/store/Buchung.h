@@ -22,6 +22,10 @@ class CBuchung : public CVarData
 {
 public:
     static constexpr int TypeCode = 16;
+    // The longest note and cheque number an entry takes, in characters: every way into the
+    // book keeps to these, so a booking always fits its record.
+    static constexpr int MaxNoteLength = 250;
+    static constexpr int MaxChequeNumberLength = 40;
 
     CBuchung();
 

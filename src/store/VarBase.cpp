@@ -20,6 +20,7 @@
 #include "store/VarBase.h"
 
 #include "base/FileError.h"
+#include "base/MessageSink.h"
 
 #include <algorithm>
 #include <atomic>
@@ -69,6 +70,10 @@ struct CVarBase::Impl
     uint32_t maxId = 0;
     // Every block in [1, freeHint) is in use, so a search for a free run may start here.
     uint32_t freeHint = 1;
+    bool readOnly = false;
+    bool refusalShown = false;
+    // The cause of the last file error shown (0 none since the last successful transfer).
+    int shownError = 0;
 };
 
 CVarBase::CVarBase(std::string fileName) : m_impl(new Impl)
@@ -95,6 +100,7 @@ void CVarBase::SetFileName(const std::string& fileName)
         Close();
     }
     m_impl->fileName = fileName;
+    m_impl->shownError = 0;
     m_impl->index.clear();
     m_impl->indexLoaded = false;
     m_impl->maxId = 0;
@@ -111,6 +117,31 @@ bool CVarBase::IsOpen() const
     return m_impl->openCount > 0;
 }
 
+void CVarBase::setReadOnly(bool readOnly)
+{
+    if (IsOpen()) {
+        m_impl->openCount = 1;
+        Close();
+    }
+    m_impl->readOnly = readOnly;
+    m_impl->refusalShown = false;
+    m_impl->shownError = 0;
+}
+
+bool CVarBase::isReadOnly() const
+{
+    return m_impl->readOnly;
+}
+
+bool CVarBase::refuseWrite()
+{
+    if (!m_impl->refusalShown) {
+        m_impl->refusalShown = true;
+        ShowMessageId(91055, MessageStyle::Ok | MessageStyle::IconInformation);
+    }
+    return false;
+}
+
 bool CVarBase::Open()
 {
     if (m_impl->openCount > 0) {
@@ -118,9 +149,11 @@ bool CVarBase::Open()
         return true;
     }
     const std::string name = GetFileName();
-    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = m_impl->readOnly ? ::open(name.c_str(), O_RDONLY | O_CLOEXEC)
+                                    : ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
-        showFileError(errno);
+        if (!m_impl->readOnly)
+            showFileError(errno);
         return false;
     }
     m_impl->fd = fd;
@@ -198,6 +231,9 @@ uint32_t CVarBase::PeekNextId()
 
 void CVarBase::showFileError(int error)
 {
+    if (error == m_impl->shownError)
+        return;
+    m_impl->shownError = error;
     ShowFileError(error, GetFileName());
 }
 
@@ -273,12 +309,16 @@ bool CVarBase::writeAt(uint64_t offset, const uint8_t* buffer, size_t length)
         }
         done += size_t(r);
     }
+    m_impl->shownError = 0;
     return true;
 }
 
 bool CVarBase::ReadHeader(uint8_t header[256])
 {
     std::memset(header, 0, BlockSize);
+    // The header is read to change it: under its lock, for an id or a change.
+    if (m_impl->readOnly)
+        return refuseWrite();
     if (!Open())
         return false;
     if (lockRange(0, BlockSize, true) != LockResult::Ok) {
@@ -363,6 +403,8 @@ bool CVarBase::WriteBlocks(uint32_t count, uint32_t first, const uint8_t* buffer
 bool CVarBase::WriteBytesInBlocks(uint32_t first, uint32_t count, uint32_t offsetInRange, const uint8_t* bytes,
                                   size_t length)
 {
+    if (m_impl->readOnly)
+        return refuseWrite();
     if (!Open())
         return false;
     const uint64_t offset = uint64_t(first) * BlockSize;
@@ -506,6 +548,18 @@ std::vector<uint32_t> CVarBase::blocksOfId(uint32_t id) const
 bool& CVarBase::typeMismatch()
 {
     return m_impl->typeMismatch;
+}
+
+uint32_t CVarBase::idCeiling()
+{
+    uint8_t header[BlockSize];
+    if (GetBlockCount() == 0 || !ReadBlocks(1, 0, header))
+        return UINT32_MAX;
+    const uint32_t next = readLe32(header + 4);
+    bool intact = header[0] == 1 && header[1] == 0 && header[2] == 0 && header[3] == 0 && next != 0;
+    for (uint32_t i = 8; intact && i < BlockSize; ++i)
+        intact = header[i] == 0;
+    return intact ? next : UINT32_MAX;
 }
 
 uint32_t CVarBase::maxIdSeen() const

@@ -37,6 +37,17 @@ public:
     // The id the next added record receives (reads the header; 0 when it can't).
     uint32_t PeekNextId();
 
+    // Read-only mode, for a book that cannot or must not be written (no permission, a
+    // read-only medium, damage the user chose not to repair). The file is opened for
+    // reading only and never created; every operation that would write fails, and the
+    // first such refusal in a run says why (string 91055). Opening a file that is not
+    // there or not readable fails without a message: the program told the user at start.
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const;
+
+    // The longest serialized form a record may have: what a read gives back whole.
+    static constexpr uint32_t MaxRecordLength = 241 * PayloadSize;
+
     // Test seam: after this many more page-sized pieces of block writes, the process
     // kills itself (SIGKILL), leaving the file as a crash at that moment would. The
     // kernel writes a regular file page by page and a fatal signal can only stop a
@@ -59,7 +70,11 @@ private:
     void unlockRange(uint64_t offset, uint64_t length);
     bool readAt(uint64_t offset, uint8_t* buffer, size_t length, size_t& got);
     bool writeAt(uint64_t offset, const uint8_t* buffer, size_t length);
+    // Shows the file error message unless the same cause was shown last and no transfer
+    // has succeeded since: one cause, one message.
     void showFileError(int error);
+    // Refuses a write in read-only mode (false), with its one message.
+    bool refuseWrite();
 
     // The header lock stays held from ReadHeader to WriteHeader.
     bool ReadHeader(uint8_t header[256]);
@@ -77,6 +92,9 @@ private:
     // Blocks whose index entry is this id, in block order (empty when the index isn't loaded).
     std::vector<uint32_t> blocksOfId(uint32_t id) const;
     bool& typeMismatch();
+    // Records carry ids below the header's next id: an intact header's next id, or
+    // UINT32_MAX when the header is damaged or cannot be read (then any id goes).
+    uint32_t idCeiling();
     uint32_t maxIdSeen() const;
     // The first id from start on that no block of the index carries (0 when none is left).
     uint32_t unusedIdFrom(uint32_t start) const;

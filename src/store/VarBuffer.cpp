@@ -39,6 +39,7 @@ void CVarBuffer::setLoadData(const uint8_t* bytes, size_t count)
 
 void CVarBuffer::putBytes(const uint8_t* bytes, size_t size)
 {
+    m_wanted += size;
     std::memcpy(m_start.get() + m_position, bytes, size);
     m_position += size;
     m_length = m_position;
@@ -85,8 +86,11 @@ void CVarBuffer::integerField(int32_t& value)
 {
     if (!isValid() && m_storing)
         return;
-    if (!fits(4))
+    if (!fits(4)) {
+        if (m_storing)
+            lost(4);
         return;
+    }
     if (m_storing)
         putLe32(uint32_t(value));
     else
@@ -97,8 +101,11 @@ void CVarBuffer::integerField(uint32_t& value)
 {
     if (!isValid() && m_storing)
         return;
-    if (!fits(4))
+    if (!fits(4)) {
+        if (m_storing)
+            lost(4);
         return;
+    }
     if (m_storing)
         putLe32(value);
     else
@@ -107,9 +114,14 @@ void CVarBuffer::integerField(uint32_t& value)
 
 void CVarBuffer::storeString(const char* text, size_t length)
 {
-    if (m_position >= Capacity)
+    m_wanted += length + 1;
+    if (m_position >= Capacity) {
+        m_overflow = true;
         return;
+    }
     const size_t room = Capacity - m_position - 1;
+    if (length > room)
+        m_overflow = true;
     length = std::min(length, room);
     std::memcpy(m_start.get() + m_position, text, length);
     m_start[m_position + length] = 0;
@@ -166,8 +178,14 @@ void CVarBuffer::scrambledString(std::string& value)
 void CVarBuffer::stringList(std::vector<std::string>& values)
 {
     if (m_storing) {
-        if (!isValid() || !fits(4))
+        if (!isValid())
             return;
+        if (!fits(4)) {
+            lost(4);
+            for (const std::string& v : values)
+                lost(std::strlen(v.c_str()) + 1);
+            return;
+        }
         // Count only the strings that will have at least their zero byte in the buffer, so
         // that reading gives back exactly what was written.
         size_t room = Capacity - m_position - 4;
@@ -181,6 +199,8 @@ void CVarBuffer::stringList(std::vector<std::string>& values)
         putLe32(count);
         for (uint32_t i = 0; i < count; ++i)
             storeString(values[i].c_str(), std::strlen(values[i].c_str()));
+        for (size_t i = count; i < values.size(); ++i)
+            lost(std::strlen(values[i].c_str()) + 1);
     } else {
         if (!fits(4))
             return;
@@ -199,10 +219,16 @@ void CVarBuffer::stringList(std::vector<std::string>& values)
 void CVarBuffer::integerList(std::vector<int32_t>& values)
 {
     if (m_storing) {
-        if (!isValid() || !fits(4))
+        if (!isValid())
             return;
+        if (!fits(4)) {
+            lost(4 + 4 * values.size());
+            return;
+        }
         const size_t room = (Capacity - m_position - 4) / 4;
         const uint32_t count = uint32_t(std::min(values.size(), room));
+        if (count < values.size())
+            lost(4 * (values.size() - count));
         putLe32(count);
         for (uint32_t i = 0; i < count; ++i)
             putLe32(uint32_t(values[i]));
@@ -220,8 +246,13 @@ void CVarBuffer::integerList(std::vector<int32_t>& values)
 void CVarBuffer::flags(std::initializer_list<int*> members)
 {
     const size_t size = (members.size() + 7) / 8;
-    if ((m_storing && !isValid()) || !fits(size))
+    if (m_storing && !isValid())
         return;
+    if (!fits(size)) {
+        if (m_storing)
+            lost(size);
+        return;
+    }
     uint8_t bytes[32] = {};
     if (size > sizeof bytes)
         return;
@@ -245,8 +276,13 @@ void CVarBuffer::flags(std::initializer_list<int*> members)
 
 void CVarBuffer::dateField(Date& value)
 {
-    if ((m_storing && !isValid()) || !fits(4))
+    if (m_storing && !isValid())
         return;
+    if (!fits(4)) {
+        if (m_storing)
+            lost(4);
+        return;
+    }
     if (m_storing)
         putLe32(value.toDisk());
     else
@@ -255,8 +291,13 @@ void CVarBuffer::dateField(Date& value)
 
 void CVarBuffer::time(Time& value)
 {
-    if ((m_storing && !isValid()) || !fits(2))
+    if (m_storing && !isValid())
         return;
+    if (!fits(2)) {
+        if (m_storing)
+            lost(2);
+        return;
+    }
     if (m_storing) {
         uint8_t b[2] = {255, 0};
         if (value.hour >= 0) {

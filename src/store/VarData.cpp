@@ -3,6 +3,9 @@
 
 #include "store/VarData.h"
 
+#include "base/MessageSink.h"
+#include "base/StringTable.h"
+#include "base/SystemErrorText.h"
 #include "store/VarBase.h"
 
 #include <algorithm>
@@ -18,8 +21,6 @@ constexpr uint32_t LastPayloadStart = 59751;
 // A record being moved carries this in the used byte of its old first block until the
 // new copy is complete.
 constexpr uint8_t MovingMark = 2;
-// The damage check of Next: a used byte, id, count and sequence no record of ours has.
-constexpr uint32_t ImplausibleId = 100000000;
 
 uint32_t le32(const uint8_t* p)
 {
@@ -117,6 +118,17 @@ static std::vector<uint8_t> buildBlocks(const CVarBuffer& buffer, uint32_t n, ui
     return blocks;
 }
 
+// A record the reader would not give back whole is refused before anything is written.
+static bool fitsWhole(const CVarBuffer& buffer)
+{
+    if (!buffer.overflowed() && buffer.length() <= CVarBase::MaxRecordLength)
+        return true;
+    const size_t length = buffer.overflowed() ? buffer.wantedLength() : buffer.length();
+    ShowMessage(fillText(LoadText(91056), {std::to_string(length), std::to_string(CVarBase::MaxRecordLength)}),
+                MessageStyle::Ok | MessageStyle::IconWarning);
+    return false;
+}
+
 bool CVarData::Add(CVarBase* store)
 {
     CVarBase& base = store ? *store : *GetBase();
@@ -124,6 +136,10 @@ bool CVarData::Add(CVarBase* store)
     if (!buffer.isValid())
         return false;
     Serialize(buffer);
+    if (!fitsWhole(buffer))
+        return false;
+    if (base.isReadOnly())
+        return base.refuseWrite();
     if (!base.Open())
         return false;
     uint8_t header[BlockSize];
@@ -194,7 +210,7 @@ CVarData::RunState CVarData::readRun(CVarBase& base, uint32_t block, uint32_t ex
     const uint32_t n = first[2];
     const uint32_t id = le32(first + 4);
     if ((first[0] != 1 && first[0] != MovingMark) || first[1] != 0 || n == 0 || id == 0 ||
-        (expectedId != 0 && id != expectedId)) {
+        (expectedId != 0 && id != expectedId) || id >= base.idCeiling()) {
         base.typeMismatch() = true;
         return RunState::Skip;
     }
@@ -211,7 +227,7 @@ CVarData::RunState CVarData::readRun(CVarBase& base, uint32_t block, uint32_t ex
         return RunState::Skip;
     }
     if (blocks[0] == MovingMark) {
-        if (!resolveMoveMark(base, block, id, false)) {
+        if (!markedRunIsOnlyCopy(base, block, id)) {
             base.typeMismatch() = true;
             return RunState::Skip;
         }
@@ -242,21 +258,8 @@ bool CVarData::resolveMoveMark(CVarBase& base, uint32_t block, uint32_t id, bool
         const bool complete = n > 0 && base.ReadBlocks(n, block, run.data()) && le32(first + 4) == id &&
                               isCompleteRun(run.data(), n, m_typeCode);
         if (complete && first[0] == MovingMark) {
-            bool copyExists = false;
             if (base.LoadIndex()) {
-                for (uint32_t other : base.blocksOfId(id)) {
-                    if (other >= block && other < block + n)
-                        continue;
-                    uint8_t b[BlockSize];
-                    if (!base.ReadBlocks(1, other, b) || b[0] != 1 || b[1] != 0 || b[2] == 0)
-                        continue;
-                    std::vector<uint8_t> copy(size_t(b[2]) * BlockSize);
-                    if (base.ReadBlocks(b[2], other, copy.data()) && isCompleteRun(copy.data(), b[2], m_typeCode)) {
-                        copyExists = true;
-                        break;
-                    }
-                }
-                if (copyExists) {
+                if (otherCopyExists(base, block, n, id)) {
                     const std::vector<uint8_t> zeros(size_t(n) * BlockSize, 0);
                     if (base.WriteBlocks(n, block, zeros.data()))
                         base.SetIndex(block, n, 0);
@@ -272,6 +275,39 @@ bool CVarData::resolveMoveMark(CVarBase& base, uint32_t block, uint32_t id, bool
     if (!lockHeld)
         base.WriteHeader(header, false);
     return live;
+}
+
+// Whether a complete live run of this class with this id lies outside blocks block to
+// block + n - 1. The index must be loaded.
+bool CVarData::otherCopyExists(CVarBase& base, uint32_t block, uint32_t n, uint32_t id)
+{
+    for (uint32_t other : base.blocksOfId(id)) {
+        if (other >= block && other < block + n)
+            continue;
+        uint8_t b[BlockSize];
+        if (!base.ReadBlocks(1, other, b) || b[0] != 1 || b[1] != 0 || b[2] == 0)
+            continue;
+        std::vector<uint8_t> copy(size_t(b[2]) * BlockSize);
+        if (base.ReadBlocks(b[2], other, copy.data()) && isCompleteRun(copy.data(), b[2], m_typeCode))
+            return true;
+    }
+    return false;
+}
+
+// Read-only mode settles a moving mark without writing: the marked run is the record when
+// no complete copy exists elsewhere.
+bool CVarData::markedRunIsOnlyCopy(CVarBase& base, uint32_t block, uint32_t id)
+{
+    uint8_t first[BlockSize];
+    if (!base.ReadBlocks(1, block, first) || first[2] == 0 || le32(first + 4) != id)
+        return false;
+    const uint32_t n = first[2];
+    std::vector<uint8_t> run(size_t(n) * BlockSize);
+    if (!base.ReadBlocks(n, block, run.data()) || !isCompleteRun(run.data(), n, m_typeCode))
+        return false;
+    if (run[0] != MovingMark)
+        return true;
+    return base.LoadIndex() && !otherCopyExists(base, block, n, id);
 }
 
 void CVarData::loadFromPayloads(const uint8_t* blocks, uint32_t n)
@@ -373,6 +409,10 @@ bool CVarData::Write(CVarBase* store)
     if (!buffer.isValid())
         return false;
     Serialize(buffer);
+    if (m_used && !fitsWhole(buffer))
+        return false;
+    if (base.isReadOnly())
+        return base.refuseWrite();
     if (!base.Open())
         return false;
     uint8_t header[BlockSize];
@@ -474,6 +514,7 @@ bool CVarData::Next()
         m_iterPosition = 1;
         m_windowFirst = 0;
         m_windowCount = 0;
+        m_iterIdCeiling = base->idCeiling();
         // A window of 1024 blocks, or less when the whole file is smaller.
         const uint32_t windowBlocks = std::min(CVarBase::WindowBlocks, m_iterBlockCount);
         if (m_iterBlockCount == 0 ||
@@ -482,21 +523,14 @@ bool CVarData::Next()
             return false;
         }
     }
+    // Reading never writes a damaged block: what cannot be a record is passed over here
+    // and only cleared by a repair the user chose (RecordFileRepair.h).
     CVarBase& base = *m_iterBase;
-    uint32_t resolvedAt = 0;
     while (m_iterPosition < m_iterBlockCount) {
         const uint32_t pos = m_iterPosition;
         if (!ensureWindow(pos, 1))
             break;
         uint8_t* b = m_window.get() + size_t(pos - m_windowFirst) * BlockSize;
-        if (b[0] > 1 && le32(b + 4) > ImplausibleId && b[2] > 1 && b[1] > 1 && pos + 1 < m_iterBlockCount) {
-            uint8_t following[BlockSize];
-            if (base.ReadBlocks(1, pos + 1, following) &&
-                !(le32(following + 4) == le32(b + 4) && following[2] == b[2] && following[1] == b[1] + 1)) {
-                std::memset(b, 0, BlockSize);
-                base.WriteBlocks(1, pos, b);
-            }
-        }
         const uint32_t n = b[2];
         // Only a block that starts a complete run is a record; anything else (free blocks,
         // other classes, runs cut short) is passed one block at a time, so that a damaged
@@ -506,16 +540,14 @@ bool CVarData::Next()
             if (!ensureWindow(pos, n))
                 break;
             const uint8_t* run = m_window.get() + size_t(pos - m_windowFirst) * BlockSize;
-            if (isCompleteRun(run, n, m_typeCode)) {
+            // An id the header never handed out is damage, not a record.
+            if (isCompleteRun(run, n, m_typeCode) && le32(run + 4) < m_iterIdCeiling) {
                 const uint32_t id = le32(run + 4);
-                if (run[0] == MovingMark) {
-                    if (resolvedAt == pos) {
-                        ++m_iterPosition;
-                        continue;
-                    }
-                    resolvedAt = pos;
-                    resolveMoveMark(base, pos, id, false);
-                    m_windowCount = 0; // the file changed under the window
+                // A run left marked by a move that was cut short is the record when it is
+                // its only copy. Settling it on disk waits for the next write of the record:
+                // reading never writes.
+                if (run[0] == MovingMark && !markedRunIsOnlyCopy(base, pos, id)) {
+                    ++m_iterPosition;
                     continue;
                 }
                 loadFromPayloads(run, n);

@@ -26,6 +26,10 @@ public:
     const uint8_t* data() const { return m_storing ? m_start.get() : m_source; }
     uint8_t* data() { return m_start.get(); }
     size_t length() const { return m_length; }
+    // Storing: whether a field did not fit (a string was cut, a field or list entry left
+    // out), and how long the serialized form would have been without the limit.
+    bool overflowed() const { return m_overflow; }
+    size_t wantedLength() const { return m_wanted; }
     // Loading: copies bytes into the buffer (at most Capacity) and rewinds.
     void setLoadData(const uint8_t* bytes, size_t count);
 
@@ -67,6 +71,12 @@ private:
     // Whether a fixed-size field of this many bytes still fits; a field that doesn't is
     // skipped in both directions.
     bool fits(size_t size) const { return m_position + size <= Capacity; }
+    // Storing: notes a field of this many bytes that did not fit.
+    void lost(size_t size)
+    {
+        m_overflow = true;
+        m_wanted += size;
+    }
     void putBytes(const uint8_t* bytes, size_t size);
     void getBytes(uint8_t* bytes, size_t size);
     uint32_t getLe32();
@@ -95,6 +105,8 @@ private:
     size_t m_sourceLength = 0;         // loading: bytes available in m_source
     size_t m_position = 0;
     size_t m_length = 0;
+    size_t m_wanted = 0;
+    bool m_overflow = false;
     bool m_storing;
 };
 
@@ -153,6 +165,8 @@ private:
     bool addKeepingId(CVarBase& base, const CVarBuffer& buffer);
     RunState readRun(CVarBase& base, uint32_t block, uint32_t expectedId);
     bool resolveMoveMark(CVarBase& base, uint32_t block, uint32_t id, bool lockHeld);
+    bool otherCopyExists(CVarBase& base, uint32_t block, uint32_t n, uint32_t id);
+    bool markedRunIsOnlyCopy(CVarBase& base, uint32_t block, uint32_t id);
     bool locate(CVarBase& base);
     void loadFromPayloads(const uint8_t* blocks, uint32_t n);
     void endIteration();
@@ -165,6 +179,7 @@ private:
     uint32_t m_windowFirst = 0;
     uint32_t m_windowCount = 0;
     uint32_t m_iterPosition = 0;
+    uint32_t m_iterIdCeiling = UINT32_MAX;
     CVarBase* m_iterBase = nullptr;
     std::vector<uint8_t> m_scratch; // payloads of a multi-block record, joined
 };

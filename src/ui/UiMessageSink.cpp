@@ -18,6 +18,21 @@ int UiMessageSink::showMessage(const std::string& text, unsigned style)
     return answer;
 }
 
+int UiMessageSink::showChoice(const std::string& text, unsigned style, const std::vector<int>& buttonTextIds,
+                              int defaultIndex)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return defaultIndex;
+    if (QThread::currentThread() == app->thread())
+        return CUniBoxDlg::ShowChoice(text, style, buttonTextIds, defaultIndex);
+    int answer = defaultIndex;
+    QMetaObject::invokeMethod(
+        app, [&] { answer = CUniBoxDlg::ShowChoice(text, style, buttonTextIds, defaultIndex); },
+        Qt::BlockingQueuedConnection);
+    return answer;
+}
+
 void UiMessageSink::install()
 {
     static UiMessageSink sink;

@@ -10,6 +10,8 @@ class UiMessageSink : public MessageSink
 {
 public:
     int showMessage(const std::string& text, unsigned style) override;
+    int showChoice(const std::string& text, unsigned style, const std::vector<int>& buttonTextIds,
+                   int defaultIndex) override;
 
     // Installs the process-wide sink (one instance for the run).
     static void install();

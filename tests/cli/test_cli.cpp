@@ -481,10 +481,87 @@ TEST_F(CliTest, MissingAndDamagedBooksAreRefused)
         for (const auto& command : commands) {
             result = run(command);
             EXPECT_EQ(result.exitCode, 1) << command[0];
-            EXPECT_NE(result.err.find("damaged"), std::string::npos) << command[0] << ": " << result.err;
+            // The program's own message: the file, what is wrong, what can be done.
+            EXPECT_NE(result.err.find("beschädigt"), std::string::npos) << command[0] << ": " << result.err;
+            EXPECT_NE(result.err.find(book()), std::string::npos) << command[0] << ": " << result.err;
+            EXPECT_NE(result.err.find("zaldero-cli repair"), std::string::npos) << command[0] << ": " << result.err;
             EXPECT_EQ(readFile(book()), bytes) << command[0];
         }
     }
+}
+
+// A book cut inside a block: check says so and exits 1, reading commands refuse unless
+// asked to read it as it is, repair copies it aside and keeps every whole record, and the
+// book then checks clean. Nothing but repair writes.
+TEST_F(CliTest, CheckReadOnlyAndRepairOfADamagedBook)
+{
+    ASSERT_EQ(run({"init"}).exitCode, 0);
+    const CliResult healthy = run({"check"});
+    EXPECT_EQ(healthy.exitCode, 0) << healthy.err;
+    EXPECT_NE(healthy.out.find("28 Rubriken"), std::string::npos) << healthy.out;
+    EXPECT_NE(healthy.out.find("3 Konten"), std::string::npos) << healthy.out;
+
+    const std::string good = readFile(book());
+    const std::string cut = good.substr(0, 20 * 256 + 100); // header, 19 categories, part of one
+    writeFile(book(), cut);
+    CliResult result = run({"check"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.out.find(book()), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("5220 Bytes"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("19 Rubriken"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(".damaged-"), std::string::npos) << result.out;
+    EXPECT_EQ(run({"bookings"}).exitCode, 1);
+    result = run({"--read-only", "records"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(split(result.out, '\n').size(), 19u + 1u) << result.out;
+    result = run({"--read-only", "delete", "3"});
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_EQ(readFile(book()), cut);
+
+    result = run({"repair"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    std::string copy;
+    for (const auto& entry : std::filesystem::directory_iterator(m_dir + "/daten")) {
+        if (entry.path().filename().string().rfind("kelvor4.vdt.damaged-", 0) == 0)
+            copy = entry.path().string();
+    }
+    ASSERT_FALSE(copy.empty());
+    EXPECT_NE(result.out.find(copy), std::string::npos) << result.out;
+    EXPECT_EQ(readFile(copy), cut);
+    const std::string repaired = readFile(book());
+    ASSERT_EQ(repaired.size(), 21u * 256);
+    EXPECT_EQ(repaired.substr(0, 20 * 256), cut.substr(0, 20 * 256));
+    EXPECT_EQ(repaired.substr(20 * 256), std::string(256, '\0'));
+    EXPECT_EQ(run({"check"}).exitCode, 0);
+    EXPECT_EQ(records().size(), 19u);
+    result = run({"repair"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_NE(result.out.find("nothing to repair"), std::string::npos) << result.out;
+}
+
+// A note longer than the entry dialog takes is refused, and nothing is written; a long one
+// within the limit comes back whole with every field after it.
+TEST_F(CliTest, AddBookingKeepsTheNoteWithinWhatFits)
+{
+    ASSERT_EQ(run({"init"}).exitCode, 0);
+    const std::string before = readFile(book());
+    const std::vector<std::string> args = {"add-booking", "--date",     "1.1.2024", "--kind",   "2",     "--account",
+                                           "29",          "--category", "25",       "--amount", "12,34", "--note"};
+    std::vector<std::string> tooLong = args;
+    tooLong.push_back(std::string(60000, 'n'));
+    CliResult result = run(tooLong);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_NE(result.err.find("250"), std::string::npos) << result.err;
+    EXPECT_EQ(readFile(book()), before);
+
+    std::vector<std::string> longest = args;
+    longest.push_back(std::string(250, 'n'));
+    result = run(longest);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const auto rows = records({"--type", "16"});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][6], std::string(250, 'n'));
+    EXPECT_EQ(rows[0][12], "1234");
 }
 
 TEST_F(CliTest, DeleteFreesTheRecord)

@@ -1,6 +1,7 @@
 // The record file engine: layout on disk, ids, free runs, the index, iteration and the
 // serializer's limits.
 
+#include "base/StringTable.h"
 #include "test_VarBaseFixture.h"
 
 #include <chrono>
@@ -80,17 +81,47 @@ TEST_F(EngineTest, BlockCountFollowsSerializedLength)
     {
         size_t length;
         uint32_t blocks;
-    } cases[] = {{9, 1}, {248, 1}, {249, 2}, {496, 2}, {497, 3}, {60000, 242}};
+    } cases[] = {{9, 1}, {248, 1}, {249, 2}, {496, 2}, {497, 3}, {241 * 248, 241}};
     for (const auto& c : cases) {
         TestRecord r = makeRecord(int(c.length), c.length);
         ASSERT_TRUE(r.Add()) << c.length;
         EXPECT_EQ(r.blockCount(), c.blocks) << c.length;
         TestRecord back;
         ASSERT_TRUE(back.Read(r.m_id)) << c.length;
-        // Payloads are joined for 241 blocks at most (59768 bytes).
-        EXPECT_EQ(back.text.size(), std::min<size_t>(r.text.size(), 241 * 248 - 4)) << c.length;
+        EXPECT_EQ(back.text, r.text) << c.length;
         EXPECT_EQ(back.number, int(c.length));
+        EXPECT_EQ(back.date, r.date) << c.length;
     }
+    EXPECT_TRUE(sink.messages.empty());
+}
+
+// The reader joins the payloads of 241 blocks at most (59768 bytes). A longer record used
+// to be written whole and reported as stored, and read back cut, with the fields after its
+// text at 0. The writer refuses it now, says so, and writes nothing.
+TEST_F(EngineTest, RecordLongerThanTheReaderReadsBackIsRefused)
+{
+    TestRecord kept = makeRecord(1, 30);
+    ASSERT_TRUE(kept.Add());
+    const std::vector<uint8_t> before = fileBytes();
+    for (size_t length : {size_t(241 * 248 + 1), size_t(60000), size_t(60001), size_t(90000)}) {
+        sink.messages.clear();
+        TestRecord r = makeRecord(7, length);
+        EXPECT_FALSE(r.Add()) << length;
+        EXPECT_EQ(r.m_id, 0u);
+        ASSERT_EQ(sink.messages.size(), 1u) << length;
+        EXPECT_NE(sink.messages[0].find(std::to_string(length)), std::string::npos) << sink.messages[0];
+        EXPECT_NE(sink.messages[0].find("59768"), std::string::npos) << sink.messages[0];
+        EXPECT_EQ(fileBytes(), before) << length;
+
+        // Growing a stored record past the limit leaves the stored one as it was.
+        TestRecord grown = kept;
+        grown.text = TestRecord::textForLength(length);
+        EXPECT_FALSE(grown.Write()) << length;
+        EXPECT_EQ(fileBytes(), before) << length;
+    }
+    TestRecord back;
+    ASSERT_TRUE(back.Read(kept.m_id));
+    EXPECT_EQ(back.text, kept.text);
 }
 
 TEST_F(EngineTest, DeletedRecordIsZeroedAndItsIdNeverReturns)
@@ -279,7 +310,10 @@ TEST_F(EngineTest, RecordWithFewerTrailingFieldsLoadsThemEmpty)
     EXPECT_FALSE(now.extraDate.isSet());
 }
 
-TEST_F(EngineTest, DamageCheckZeroesABlockThatCannotBelongToARecord)
+// Iterating used to zero a block whose header could not belong to a record, in the file,
+// without a word: reading destroyed what a repair might still have saved. Reading never
+// writes now; such a block is passed over, and only a repair the user chose clears it.
+TEST_F(EngineTest, IterationPassesOverADamagedBlockWithoutWritingIt)
 {
     TestRecord a = makeRecord(1, 20);
     ASSERT_TRUE(a.Add());
@@ -295,8 +329,6 @@ TEST_F(EngineTest, DamageCheckZeroesABlockThatCannotBelongToARecord)
     bad[6] = 0xEB;
     bad[7] = 0x0B; // 200 000 000
     bad[100] = 0x55;
-    // Blocks 3 and 4 look the same but continue each other: 3 is left alone, and 4 is the
-    // last block, which has no successor to compare with.
     std::copy(bad, bad + 256, &bytes[3 * 256]);
     std::copy(bad, bad + 256, &bytes[4 * 256]);
     bytes[4 * 256 + 1] = 3;
@@ -304,12 +336,9 @@ TEST_F(EngineTest, DamageCheckZeroesABlockThatCannotBelongToARecord)
 
     OtherRecord anyClass;
     EXPECT_FALSE(anyClass.Next());
-    bytes = fileBytes();
-    for (size_t i = 2 * 256; i < 3 * 256; ++i)
-        ASSERT_EQ(bytes[i], 0) << i;
-    EXPECT_EQ(bytes[3 * 256], 3);
-    EXPECT_EQ(bytes[4 * 256], 3);
     EXPECT_EQ(readAll<TestRecord>().size(), 1u);
+    EXPECT_EQ(fileBytes(), bytes);
+    EXPECT_TRUE(sink.messages.empty());
 }
 
 TEST_F(EngineTest, FileErrorsShowTheFileErrorMessage)
@@ -320,10 +349,15 @@ TEST_F(EngineTest, FileErrorsShowTheFileErrorMessage)
     EXPECT_FALSE(r.Add(&store));
     ASSERT_EQ(sink.messages.size(), 1u);
     EXPECT_NE(sink.messages[0].find(missing), std::string::npos);
-    EXPECT_NE(sink.messages[0].find("No such file or directory"), std::string::npos);
+    // The system's reason in the program's language.
+    EXPECT_NE(sink.messages[0].find(LoadText(91082)), std::string::npos) << sink.messages[0];
     EXPECT_EQ(sink.styles[0] & MessageStyle::IconMask, MessageStyle::IconWarning);
     EXPECT_FALSE(r.Read(1, &store));
     EXPECT_EQ(store.GetBlockCount(), 0u);
+    // The same cause again is not shown again: a start used to show it seven times.
+    EXPECT_FALSE(r.Add(&store));
+    EXPECT_FALSE(r.Read(1, &store));
+    EXPECT_EQ(sink.messages.size(), 1u);
 }
 
 TEST_F(EngineTest, DeleteFileStartsANewBook)

@@ -133,7 +133,7 @@ void CBuchungDlg::buildControls()
     m_note->setEditable(true);
     m_note->setInsertPolicy(QComboBox::NoInsert);
     m_note->setMaxVisibleItems(15);
-    m_note->lineEdit()->setMaxLength(250);
+    m_note->lineEdit()->setMaxLength(CBuchung::MaxNoteLength);
     grid->addWidget(fieldLabel(uiText("&Notiz:"), m_note, m_panel), row, 0);
     grid->addWidget(m_note, row++, 1, 1, 2);
 
@@ -162,7 +162,7 @@ void CBuchungDlg::buildControls()
     m_cheque->setObjectName(QStringLiteral("chequeCheckBox"));
     m_chequeNumber = new QLineEdit(m_panel);
     m_chequeNumber->setObjectName(QStringLiteral("chequeNumberEdit"));
-    m_chequeNumber->setMaxLength(40);
+    m_chequeNumber->setMaxLength(CBuchung::MaxChequeNumberLength);
     m_chequeNumberLabel = fieldLabel(uiText("Scheck-Nr.:"), m_chequeNumber, m_panel);
     m_chequeCleared = new QPushButton(m_panel);
     m_chequeCleared->setObjectName(QStringLiteral("chequeClearedButton"));

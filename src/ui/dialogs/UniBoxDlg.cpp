@@ -14,7 +14,12 @@ std::string CUniBoxDlg::s_lastText;
 unsigned CUniBoxDlg::s_lastStyle = 0;
 
 CUniBoxDlg::CUniBoxDlg(const std::string& ansiText, unsigned style, QWidget* parent)
-    : QDialog(parent), m_layout(describeMessageBox(style))
+    : CUniBoxDlg(ansiText, describeMessageBox(style), BoxWidth, parent)
+{
+}
+
+CUniBoxDlg::CUniBoxDlg(const std::string& ansiText, const MessageBoxLayout& layout, int boxWidth, QWidget* parent)
+    : QDialog(parent), m_layout(layout)
 {
     setObjectName(QStringLiteral("messageBox"));
     setWindowTitle(uiText("Hinweis"));
@@ -28,7 +33,7 @@ CUniBoxDlg::CUniBoxDlg(const std::string& ansiText, unsigned style, QWidget* par
     m_view->setFocusPolicy(Qt::NoFocus);
     m_view->setMarkup(messageBoxViewText(ansiText, m_layout.image));
 
-    const int width = px(BoxWidth);
+    const int width = px(boxWidth);
     int viewHeight = px(ViewHeight);
     m_view->setGeometry(px(ViewLeft), px(ViewTop), width - 2 * px(ViewLeft), viewHeight);
 
@@ -72,6 +77,13 @@ void CUniBoxDlg::buildButtons()
     int buttonWidth = px(ButtonMinWidth);
     for (QPushButton* button : m_buttons)
         buttonWidth = std::max(buttonWidth, button->fontMetrics().horizontalAdvance(button->text()) + px(24));
+    // Buttons that need more room than the box has widen the box.
+    const int buttonCount = static_cast<int>(m_buttons.size());
+    const int needed = buttonCount * buttonWidth + (buttonCount + 1) * px(ButtonGap);
+    if (needed > width()) {
+        setFixedSize(needed, height());
+        m_view->setGeometry(m_view->x(), m_view->y(), needed - 2 * px(ViewLeft), m_view->height());
+    }
     const int buttonHeight = std::max(px(ButtonHeight), m_buttons.front()->sizeHint().height());
     const int y = m_bandTop + (px(BandHeight) - buttonHeight) / 2;
     int x = width() - px(ButtonGap) - static_cast<int>(m_buttons.size()) * buttonWidth -
@@ -122,6 +134,33 @@ int CUniBoxDlg::ShowMessage(const std::string& ansiText, unsigned style, QWidget
     if (!parent)
         parent = QApplication::activeWindow();
     CUniBoxDlg box(ansiText, style, parent);
+    return box.exec();
+}
+
+int CUniBoxDlg::ShowChoice(const std::string& ansiText, unsigned style, const std::vector<int>& buttonTextIds,
+                           int defaultIndex, QWidget* parent)
+{
+    MessageBoxLayout layout = describeMessageBox(style);
+    layout.buttons.clear();
+    for (size_t i = 0; i < buttonTextIds.size(); ++i) {
+        layout.buttons.push_back(MessageButton{49159 + static_cast<int>(i), buttonTextIds[i], "", static_cast<int>(i)});
+    }
+    if (layout.buttons.empty()) {
+        return ShowMessage(ansiText, style, parent);
+    }
+    const int count = static_cast<int>(layout.buttons.size());
+    layout.defaultIndex = defaultIndex >= 0 && defaultIndex < count ? defaultIndex : 0;
+    layout.escapeResult = count - 1;
+    s_lastText = ansiText;
+    s_lastStyle = style;
+    if (!s_answers.empty()) {
+        const int answer = s_answers.front();
+        s_answers.pop_front();
+        return answer;
+    }
+    if (!parent)
+        parent = QApplication::activeWindow();
+    CUniBoxDlg box(ansiText, layout, ChoiceBoxWidth, parent);
     return box.exec();
 }
 

@@ -6,6 +6,7 @@
 #include <QVector>
 #include <deque>
 #include <string>
+#include <vector>
 
 class CNewHtmlCtrl;
 class QPushButton;
@@ -34,13 +35,22 @@ public:
     static constexpr int ButtonGap = 10;
     static constexpr int ButtonHeight = 26;
     static constexpr int ButtonMinWidth = 90;
+    // A question with buttons of its own carries a longer text: its box starts wider.
+    static constexpr int ChoiceBoxWidth = 600;
 
     CUniBoxDlg(const std::string& ansiText, unsigned style, QWidget* parent = nullptr);
+    // A box with the given buttons (results, texts, default, Escape) and width at 96 dpi.
+    CUniBoxDlg(const std::string& ansiText, const MessageBoxLayout& layout, int boxWidth, QWidget* parent = nullptr);
 
     // Shows the box modally and answers the result code of the pressed button.
     static int ShowMessage(const std::string& ansiText, unsigned style, QWidget* parent = nullptr);
     // The string-table text with this id, translated.
     static int ShowMessageId(int stringId, unsigned style, QWidget* parent = nullptr);
+    // A question with one button per string-table text, left to right; answers the index of
+    // the button pressed, Escape the last. The style gives the icon. Test answers (the
+    // index) come from the same queue as ShowMessage's.
+    static int ShowChoice(const std::string& ansiText, unsigned style, const std::vector<int>& buttonTextIds,
+                          int defaultIndex, QWidget* parent = nullptr);
 
     // Test seam: the next ShowMessage answers this without showing anything.
     static void setNextAnswer(int answer);

@@ -11,6 +11,7 @@
 #include "ui/controls/NewListCtrl3.h"
 #include "ui/dialogs/OptionSpaltenDlg.h"
 #include "ui/controls/SymbolStrip.h"
+#include "ui/ReadOnlyMode.h"
 #include "ui/UiText.h"
 #include "ui/dialogs/UniZeitraumDlg.h"
 #include "ledger/BookingSearch.h"
@@ -415,6 +416,10 @@ void CBuchenDlg::showContextMenu(const QPoint& pos)
 
 bool CBuchenDlg::handleCommand(int command)
 {
+    // Double clicks, Return and Delete reach here too; a read-only book takes none of them.
+    if (ReadOnlyMode::blocks(command)) {
+        return true;
+    }
     switch (command) {
     case Command::New:
         newBookings();
@@ -444,6 +449,9 @@ bool CBuchenDlg::handleCommand(int command)
 
 bool CBuchenDlg::isCommandEnabled(int command) const
 {
+    if (ReadOnlyMode::blocks(command)) {
+        return false;
+    }
     const bool hasSelection = !m_list->selectedRowNumbers().isEmpty();
     switch (command) {
     case Command::Edit:

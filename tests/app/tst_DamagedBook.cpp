@@ -1,0 +1,228 @@
+// The program on a damaged book: the one message at start with its choices, the read-only
+// mode (data shown, changing commands disabled, no further boxes) and the repair.
+#include "AppTestSupport.h"
+#include "app/Kelvor4App.h"
+#include "app/MainFrame.h"
+#include "base/Cp1252.h"
+#include "base/Folders.h"
+#include "base/Language.h"
+#include "base/StringTable.h"
+#include "store/BookOpening.h"
+#include "store/Buchung.h"
+#include "store/FirstRun.h"
+#include "store/RecordFileCheck.h"
+#include "store/RecordFileRepair.h"
+#include "store/VarBase.h"
+#include "ui/UiMessageSink.h"
+#include "ui/UiText.h"
+#include "ui/dialogs/UniBoxDlg.h"
+#include "ui/views/BuchenDlg.h"
+
+#include <QDir>
+#include <QPushButton>
+#include <QtTest>
+#include <fstream>
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Records what the core shows once the start is over.
+class CountingSink : public MessageSink
+{
+public:
+    int showMessage(const std::string& text, unsigned style) override
+    {
+        texts.push_back(text);
+        return defaultAnswer(style);
+    }
+    std::vector<std::string> texts;
+};
+
+// Answers the next message boxes, one after the other, by pressing the button with the
+// next text of `press`; notes each box's text and buttons.
+void answerBoxes(QStringList press, QStringList* texts, QList<QStringList>* buttons)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    auto tries = std::make_shared<int>(0);
+    auto last = std::make_shared<QPointer<CUniBoxDlg>>();
+    auto queue = std::make_shared<QStringList>(std::move(press));
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        auto* box = qobject_cast<CUniBoxDlg*>(QApplication::activeModalWidget());
+        if (box && box->isVisible() && box != last->data()) {
+            *last = box;
+            *texts << QString::fromStdString(cp1252ToUtf8(CUniBoxDlg::lastText()));
+            QStringList labels;
+            for (QPushButton* b : box->buttons()) {
+                labels << b->text();
+            }
+            *buttons << labels;
+            const QString wanted = queue->isEmpty() ? QString() : queue->takeFirst();
+            QPushButton* target = nullptr;
+            for (QPushButton* b : box->buttons()) {
+                if (b->text() == wanted) {
+                    target = b;
+                }
+            }
+            if (target) {
+                target->click();
+            } else {
+                box->reject();
+            }
+        }
+        if (queue->isEmpty() || ++*tries > 1000) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start();
+}
+
+} // namespace
+
+class TestDamagedBook : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void damagedBookOpensReadOnlyOnRequest();
+    void repairChosenInTheBoxMendsTheBook();
+
+private:
+    // A book of the first-run records and 40 bookings of today, its middle overwritten.
+    void writeDamagedBook();
+
+    PreparedApp m_app;
+    std::unique_ptr<Ckelvor4App> m_program;
+    QByteArray m_damaged;
+    std::string m_path;
+};
+
+void TestDamagedBook::initTestCase()
+{
+    QVERIFY(m_app.prepare());
+    SetLanguage(Language::German);
+    UiMessageSink::install();
+}
+
+void TestDamagedBook::cleanup()
+{
+    m_program.reset();
+    setMessageSink(nullptr);
+    UiMessageSink::install();
+    GetGlobalBase().setReadOnly(false);
+}
+
+void TestDamagedBook::writeDamagedBook()
+{
+    m_path = GetBaseFolder() + "daten/kelvor4.vdt";
+    QDir(QString::fromStdString(GetBaseFolder() + "daten")).removeRecursively();
+    QVERIFY(ensureFolder(GetBaseFolder() + "daten"));
+    GetGlobalBase().SetFileName(m_path);
+    QVERIFY(CreateFirstRunRecords(0));
+    for (int i = 0; i < 40; ++i) {
+        CBuchung b;
+        b.m_date = Date::today();
+        b.m_kind = BookingKind::Expense;
+        b.m_account = 29;
+        b.m_amount = 1000 + i;
+        b.m_note = "Einkauf " + std::to_string(i);
+        QVERIFY(b.Add());
+    }
+    std::fstream file(m_path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(40 * 256 + 17);
+    const std::string noise(2000, '\xA7');
+    file.write(noise.data(), std::streamsize(noise.size()));
+    file.close();
+    QFile f(QString::fromStdString(m_path));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    m_damaged = f.readAll();
+}
+
+void TestDamagedBook::damagedBookOpensReadOnlyOnRequest()
+{
+    writeDamagedBook();
+    const RecordFileCheck check(m_path);
+    QVERIFY(check.isDamaged());
+    const uint32_t intactBookings = check.recordsPerClass().at(CBuchung::TypeCode);
+    QVERIFY(intactBookings > 0 && intactBookings < 40);
+
+    QStringList texts;
+    QList<QStringList> buttons;
+    answerBoxes({uiText("Nur lesend öffnen")}, &texts, &buttons);
+    Ckelvor4App::Options options;
+    m_program = std::make_unique<Ckelvor4App>();
+    QVERIFY(m_program->InitInstance(options));
+    CMainFrame* frame = m_program->mainFrame();
+    QVERIFY(frame);
+
+    // One box: the file, what is wrong, how much could be read, the three choices.
+    QCOMPARE(texts.size(), 1);
+    QCOMPARE(buttons.front(), (QStringList{"Nur lesend öffnen", "Reparieren", "Beenden"}));
+    const QString text = texts.front();
+    QVERIFY2(text.contains(QString::fromStdString(m_path)), qPrintable(text));
+    QVERIFY2(text.contains(QString("%1 Buchungen und Daueraufträge").arg(intactBookings)), qPrintable(text));
+    QVERIFY2(text.contains("gehören zu keinem vollständigen Datensatz"), qPrintable(text));
+    QVERIFY(GetGlobalBase().isReadOnly());
+    QVERIFY(frame->windowTitle().endsWith("(nur lesend)"));
+
+    // Nothing more is shown while the user goes about the program.
+    CountingSink sink;
+    setMessageSink(&sink);
+    QVERIFY(frame->ShowView(1));
+    auto* view = qobject_cast<CBuchenDlg*>(frame->currentViewWidget());
+    QVERIFY(view);
+    QCOMPARE(view->model().rowCount(), int(intactBookings));
+    view->list()->selectOnly(0);
+    for (int command : {32804, 32810, 32812, 32816, 32784, 32790, 32839}) {
+        QVERIFY2(!frame->isCommandEnabled(command), qPrintable(QString::number(command)));
+        QVERIFY(frame->handleCommand(command));
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+    QVERIFY(!view->isCommandEnabled(32804));
+    QVERIFY(!view->isCommandEnabled(32812));
+    QVERIFY(view->isCommandEnabled(32815)); // copying changes nothing
+    for (int command : {32776, 32777, 32800, 32779}) {
+        QVERIFY(frame->isCommandEnabled(command));
+    }
+    // Return and Delete on a row reach the view's own commands.
+    QTest::keyClick(view->list(), Qt::Key_Delete);
+    QTest::keyClick(view->list(), Qt::Key_Return);
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(frame->ShowView(0));
+    QVERIFY(frame->ShowView(1));
+    QVERIFY2(sink.texts.empty(), sink.texts.empty() ? "" : sink.texts.front().c_str());
+
+    QFile f(QString::fromStdString(m_path));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), m_damaged);
+}
+
+void TestDamagedBook::repairChosenInTheBoxMendsTheBook()
+{
+    writeDamagedBook();
+    const RecordFileCheck check(m_path);
+    QStringList texts;
+    QList<QStringList> buttons;
+    answerBoxes({uiText("Reparieren"), uiText("OK")}, &texts, &buttons);
+    Ckelvor4App::Options options;
+    m_program = std::make_unique<Ckelvor4App>();
+    QVERIFY(m_program->InitInstance(options));
+    QVERIFY(!GetGlobalBase().isReadOnly());
+    QVERIFY(!m_program->mainFrame()->windowTitle().contains("nur lesend"));
+    // The question, then the report naming the copy of the damaged file.
+    QCOMPARE(texts.size(), 2);
+    const QString copy = QString::fromStdString(damagedCopyPath(m_path, 0)).section(".damaged-", 0, 0);
+    QVERIFY2(texts[1].contains(copy + ".damaged-"), qPrintable(texts[1]));
+
+    const RecordFileCheck after(m_path);
+    QCOMPARE(after.state(), RecordFileCheck::State::Valid);
+    QCOMPARE(after.recordsPerClass(), check.recordsPerClass());
+    QVERIFY(m_program->mainFrame()->isCommandEnabled(32804));
+}
+
+QTEST_MAIN(TestDamagedBook)
+#include "tst_DamagedBook.moc"
