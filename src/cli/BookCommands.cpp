@@ -90,6 +90,9 @@ bool checkBook(const std::string& command, bool mustExist, int& exitCode)
     const RecordFileCheck check(path);
     switch (check.state()) {
     case RecordFileCheck::State::Damaged:
+        // --read-only reads a damaged book as it is.
+        if (GetGlobalBase().isReadOnly())
+            return true;
         exitCode = failure(command, "the record file " + path + " is damaged: " + check.problem());
         return false;
     case RecordFileCheck::State::Missing:

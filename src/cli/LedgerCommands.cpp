@@ -81,7 +81,7 @@ int bookingsCommand(CliContext& context)
     const RecordFileCheck check(base.GetFileName());
     if (check.state() == RecordFileCheck::State::Missing)
         return complain(ExitFailure, "there is no book at " + base.GetFileName());
-    if (check.state() == RecordFileCheck::State::Damaged)
+    if (check.state() == RecordFileCheck::State::Damaged && !base.isReadOnly())
         return complain(ExitFailure, "the record file " + base.GetFileName() + " is damaged: " + check.problem());
 
     CStammdaten settings;

@@ -16,6 +16,7 @@
 #include "ui/UiMessageSink.h"
 #include "ui/UiText.h"
 #include "ui/dialogs/UniBoxDlg.h"
+#include "ui/controls/NewListCtrl3.h"
 #include "ui/views/BuchenDlg.h"
 
 #include <QDir>
@@ -175,8 +176,9 @@ void TestDamagedBook::damagedBookOpensReadOnlyOnRequest()
     QVERIFY(frame->ShowView(1));
     auto* view = qobject_cast<CBuchenDlg*>(frame->currentViewWidget());
     QVERIFY(view);
-    QCOMPARE(view->model().rowCount(), int(intactBookings));
-    view->list()->selectOnly(0);
+    // The opening-balance row, then every booking that could be read.
+    QCOMPARE(view->model().rowCount(), int(intactBookings) + 1);
+    view->list()->selectOnly(1);
     for (int command : {32804, 32810, 32812, 32816, 32784, 32790, 32839}) {
         QVERIFY2(!frame->isCommandEnabled(command), qPrintable(QString::number(command)));
         QVERIFY(frame->handleCommand(command));
@@ -221,6 +223,7 @@ void TestDamagedBook::repairChosenInTheBoxMendsTheBook()
     const RecordFileCheck after(m_path);
     QCOMPARE(after.state(), RecordFileCheck::State::Valid);
     QCOMPARE(after.recordsPerClass(), check.recordsPerClass());
+    QVERIFY(m_program->mainFrame()->ShowView(1));
     QVERIFY(m_program->mainFrame()->isCommandEnabled(32804));
 }
 

@@ -109,8 +109,9 @@ TEST(FileError, ShowsStringWithSystemTextAndPath)
     EXPECT_FALSE(ShowFileError(ENOENT, "/tmp/50%s/kelvor4.vdt"));
     setMessageSink(nullptr);
     ASSERT_EQ(sink.texts.size(), 1u);
+    // The system's reason comes in the program's language.
     EXPECT_EQ(sink.texts[0], "<h1>Dateifehler</h1><br><br>Beim Dateizugriff ist ein Fehler aufgetreten:<br>"
-                             "No such file or directory<br><br>/tmp/50%s/kelvor4.vdt");
+                             "Datei oder Ordner nicht vorhanden<br><br>/tmp/50%s/kelvor4.vdt");
     EXPECT_EQ(sink.styles[0] & MessageStyle::IconMask, MessageStyle::IconWarning);
 }
 
