@@ -245,7 +245,8 @@ void RecordFileCheck::scan(int fd)
     // the first in the file stays.
     std::vector<bool> keep(runs.size(), true);
     for (size_t i = 0; i < runs.size(); ++i) {
-        if (!m_headerDamaged && runs[i].id >= m_headerNextId) {
+        // The last id can never lie below a next id: no header could have handed it out.
+        if (runs[i].id == UINT32_MAX || (!m_headerDamaged && runs[i].id >= m_headerNextId)) {
             keep[i] = false;
             ++m_badIdRecords;
         }

@@ -2,6 +2,7 @@
 // reading never writes, and that a chosen repair keeps every intact record. The books are
 // small generated ones, damaged the ways disks, crashes and copy mistakes damage files.
 
+#include "../support/TestBook.h"
 #include "base/Cp1252.h"
 #include "base/StringTable.h"
 #include "store/BookOpening.h"
@@ -11,7 +12,6 @@
 #include "store/Person.h"
 #include "store/RecordFileCheck.h"
 #include "store/RecordFileRepair.h"
-#include "../support/TestBook.h"
 
 #include <cstring>
 #include <fcntl.h>
@@ -195,6 +195,19 @@ std::vector<Damage> damages()
              bytes.insert(bytes.end(), block.begin(), block.end());
          },
          SIZE_MAX, SIZE_MAX, false, false, 1},
+        // With the header gone, the last possible id still cannot be a record's: no header
+        // could have handed it out, and the next id would have nowhere to go.
+        {"random header and the last id",
+         [randomBytes](Bytes& bytes) {
+             randomBytes(0, 256, 9)(bytes);
+             Bytes block(256, 0);
+             block[0] = 1;
+             block[2] = 1;
+             block[3] = CGruppen::TypeCode;
+             std::memset(&block[4], 0xFF, 4);
+             bytes.insert(bytes.end(), block.begin(), block.end());
+         },
+         0, 256, true, false, 1},
     };
 }
 
