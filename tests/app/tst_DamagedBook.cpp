@@ -16,6 +16,7 @@
 #include "ui/UiMessageSink.h"
 #include "ui/UiText.h"
 #include "ui/dialogs/UniBoxDlg.h"
+#include "ui/controls/ButtonBar.h"
 #include "ui/controls/NewListCtrl3.h"
 #include "ui/views/BuchenDlg.h"
 
@@ -184,6 +185,18 @@ void TestDamagedBook::damagedBookOpensReadOnlyOnRequest()
         QVERIFY(frame->handleCommand(command));
         QVERIFY(!QApplication::activeModalWidget());
     }
+    // The view's own toolbar buttons and its button bar show them disabled too.
+    for (QAction* action : view->actions()) {
+        if (action->data().toInt() == 32804 || action->data().toInt() == 32816) {
+            QVERIFY(!action->isEnabled());
+        }
+    }
+    auto* bar = view->findChild<CButtonBar*>(QStringLiteral("buttonBar"));
+    QVERIFY(bar);
+    for (int i : {1, 2, 3}) { // new, edit, delete
+        QVERIFY2(bar->isButtonDisabled(i), qPrintable(bar->buttonText(i)));
+    }
+    QVERIFY(!bar->isButtonDisabled(5)); // columns
     QVERIFY(!view->isCommandEnabled(32804));
     QVERIFY(!view->isCommandEnabled(32812));
     QVERIFY(view->isCommandEnabled(32815)); // copying changes nothing

@@ -132,6 +132,10 @@ void CBuchenDlg::buildControls()
                                Command::Columns, Command::Output, Command::Manual, Command::About};
     for (int i = 0; i < m_buttons->count(); ++i) {
         m_buttons->setCommand(i, barCommands[i]);
+        // A book open read-only shows its changing commands disabled.
+        if (ReadOnlyMode::blocks(barCommands[i])) {
+            m_buttons->setDisabled(i, true);
+        }
     }
     m_outputMenu = new QMenu(this);
     m_outputMenu->setToolTipsVisible(true);
@@ -256,6 +260,9 @@ void CBuchenDlg::buildControls()
         if (isOutsideCommand(shortcut.command) && !outsideCommandAvailable(shortcut.command)) {
             action->setEnabled(false);
             action->setToolTip(notYetAvailableText());
+        }
+        if (ReadOnlyMode::blocks(shortcut.command)) {
+            action->setEnabled(false);
         }
         const int command = shortcut.command;
         connect(action, &QAction::triggered, this, [this, command] {
