@@ -40,9 +40,16 @@ std::string folderOf(const std::string& path)
 
 constexpr unsigned Warning = MessageStyle::Ok | MessageStyle::IconWarning;
 
+// These messages name files by their full paths: they go out as a question with one
+// button, whose box is wide enough for a path.
+void tell(const std::string& text, unsigned style)
+{
+    ShowChoice(text, style, {91035}, 0);
+}
+
 Outcome readOnly(CVarBase& store, const std::string& text)
 {
-    ShowMessage(text, Warning);
+    tell(text, Warning);
     store.setReadOnly(true);
     return Outcome::ReadOnly;
 }
@@ -214,7 +221,7 @@ Outcome openAtStart(CVarBase& store, std::time_t now)
             // The engine's index and next id must come from the repaired file.
             store.SetFileName(path);
             if (result.ok) {
-                ShowMessage(repairResultText(result, after), MessageStyle::Ok | MessageStyle::IconInformation);
+                tell(repairResultText(result, after), MessageStyle::Ok | MessageStyle::IconInformation);
                 return Outcome::ReadWrite;
             }
             return readOnly(store, repairResultText(result, after));
