@@ -89,8 +89,12 @@ bool opensBook(const std::string& command, bool readOnly)
 {
     CVarBase& store = GetGlobalBase();
     store.setReadOnly(readOnly);
-    if (command == "check" || command == "repair" || command == "parse-mt940" || command == "fints-fetch")
-        return true;
+    // These never read the book's records: a backup restored over a damaged book is the
+    // way back from it.
+    for (const char* free : {"check", "repair", "parse-mt940", "fints-fetch", "backup", "restore", "check-backup"}) {
+        if (command == free)
+            return true;
+    }
     const std::string folder = GetBaseFolder() + "daten";
     if (!ensureFolder(folder)) {
         std::fprintf(stderr, "%s\n", plainMessageText(BookOpening::folderText(folder, errno)).c_str());
