@@ -29,9 +29,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <iostream>
-#include <termios.h>
-#include <unistd.h>
 
 namespace {
 
@@ -98,27 +95,6 @@ std::string cellText(const std::string& cell)
 std::string directoryPath()
 {
     return BankingDataFile("fints_institute.csv");
-}
-
-// The PIN from standard input, never echoed on a terminal.
-bool readPin(std::string& pin)
-{
-    const bool terminal = isatty(STDIN_FILENO);
-    termios saved{};
-    if (terminal && tcgetattr(STDIN_FILENO, &saved) == 0) {
-        std::fprintf(stderr, "PIN: ");
-        termios quiet = saved;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-    }
-    const bool ok = static_cast<bool>(std::getline(std::cin, pin));
-    if (terminal) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-        std::fprintf(stderr, "\n");
-    }
-    while (!pin.empty() && (pin.back() == '\r' || pin.back() == '\n'))
-        pin.pop_back();
-    return ok || !pin.empty();
 }
 
 // The account options shared by commands that book: ids that must exist.

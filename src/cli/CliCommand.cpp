@@ -3,6 +3,10 @@
 #include "output/MarkupTokens.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -126,4 +130,24 @@ std::string withoutMarkup(const std::string& text)
         lineStart = lineEnd + 1;
     }
     return plain;
+}
+
+bool readPin(std::string& pin)
+{
+    const bool terminal = isatty(STDIN_FILENO);
+    termios saved{};
+    if (terminal && tcgetattr(STDIN_FILENO, &saved) == 0) {
+        std::fprintf(stderr, "PIN: ");
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    const bool ok = static_cast<bool>(std::getline(std::cin, pin));
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        std::fprintf(stderr, "\n");
+    }
+    while (!pin.empty() && (pin.back() == '\r' || pin.back() == '\n'))
+        pin.pop_back();
+    return ok || !pin.empty();
 }

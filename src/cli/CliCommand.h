@@ -53,3 +53,7 @@ private:
 // The text without its markup tags (a line break tag becomes a blank), as people read
 // it: what "--plain" prints. Works on Windows-1252 and UTF-8 alike.
 std::string withoutMarkup(const std::string& text);
+
+// Reads a PIN from standard input; on a terminal it asks on stderr and does not echo.
+// False when nothing could be read.
+bool readPin(std::string& pin);

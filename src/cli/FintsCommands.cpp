@@ -12,10 +12,7 @@
 
 #include <cstdio>
 #include <fstream>
-#include <iostream>
 #include <sstream>
-#include <termios.h>
-#include <unistd.h>
 
 namespace {
 
@@ -61,27 +58,6 @@ void printEntry(int kind, const Date& date, int amount, const std::string& curre
     std::printf("%d\t%s\t%d\t%s\t%d\t%s\t%s\t%s\t%s\t%s\n", kind, dateText(date).c_str(), amount,
                 cell(currency).c_str(), code, cell(name).c_str(), cell(account).c_str(), cell(bankCode).c_str(),
                 cell(postingText).c_str(), purposeCell(purpose).c_str());
-}
-
-// The PIN from standard input, never echoed on a terminal.
-bool readPin(std::string& pin)
-{
-    const bool terminal = isatty(STDIN_FILENO);
-    termios saved{};
-    if (terminal && tcgetattr(STDIN_FILENO, &saved) == 0) {
-        std::fprintf(stderr, "PIN: ");
-        termios quiet = saved;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-    }
-    const bool ok = static_cast<bool>(std::getline(std::cin, pin));
-    if (terminal) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-        std::fprintf(stderr, "\n");
-    }
-    while (!pin.empty() && (pin.back() == '\r' || pin.back() == '\n'))
-        pin.pop_back();
-    return ok || !pin.empty();
 }
 
 bool fileExists(const std::string& path)
