@@ -3,6 +3,7 @@
 #include "base/MessageSink.h"
 #include "base/StringTable.h"
 #include "store/Stammdaten.h"
+#include "ui/Theme.h"
 #include "ui/UiText.h"
 
 #include <QAbstractItemModel>
@@ -18,11 +19,6 @@ namespace {
 constexpr int PageTextId = 29000;
 constexpr int FontHintId = 352;
 constexpr int PrintFailedId = 95021;
-
-QColor colourOf(uint32_t rgb)
-{
-    return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-}
 
 int qtAlignment(int format)
 {
@@ -48,7 +44,7 @@ void paintItem(QPainter& p, const PrintDocument& doc, const PrintDocument::Item&
     if (item.color == PrintDocument::NoColor && !preview && item.kind != PrintDocument::ItemKind::FilledRect &&
         item.kind != PrintDocument::ItemKind::FramedRect)
         return;
-    const QColor colour = item.color == PrintDocument::NoColor ? QColor(224, 224, 224) : colourOf(item.color);
+    const QColor colour = item.color == PrintDocument::NoColor ? QColor(224, 224, 224) : Theme::fromRgb(item.color);
     auto at = [&](int x, int y) { return QPointF(fit.left + x * fit.scale, fit.top + y * fit.scale); };
     const QRectF rect(at(item.x1, item.y1), at(item.x2, item.y2));
     // Widths are given in device units for printers; on a screen a line is one pixel.

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QString>
+#include <cstdint>
 
 // The program's look in one place: the colour table every owner-drawn control reads,
 // the table of image strips, a few integer settings and the three marker palettes.
@@ -82,6 +83,12 @@ int resource(int index);
 // Integer setting i (0 when out of range).
 int setting(int index);
 void setSetting(int index, int value);
+
+// A colour of the core's 0xRRGGBB form (print document, charts) as Qt's.
+inline QColor fromRgb(uint32_t rgb)
+{
+    return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
 
 // Marker colour i of a palette; an index above 7 (or below 0) gives white.
 QColor palette(Palette which, int index);

@@ -1,5 +1,6 @@
 #include "ui/controls/ReportCtrl.h"
 
+#include "ui/Theme.h"
 #include "ui/UiText.h"
 
 #include <QKeyEvent>
@@ -12,11 +13,6 @@ namespace {
 
 constexpr int MarginX = 20;
 constexpr int MarginY = 15;
-
-QColor colourOf(uint32_t rgb)
-{
-    return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-}
 
 } // namespace
 
@@ -146,7 +142,7 @@ int CReportCtrl::rowAt(const QPoint& pos) const
 void CReportCtrl::paintEvent(QPaintEvent*)
 {
     QPainter p(viewport());
-    p.fillRect(viewport()->rect(), colourOf(ReportColors::Background));
+    p.fillRect(viewport()->rect(), Theme::fromRgb(ReportColors::Background));
     const ReportGeometry& g = geometry();
     const int rows = static_cast<int>(m_table.rowCount());
     const int first = verticalScrollBar()->value();
@@ -161,7 +157,7 @@ void CReportCtrl::paintEvent(QPaintEvent*)
     for (size_t c = 0; c < g.columnWidths.size(); ++c) {
         const uint32_t bg = m_table.column(c).background;
         if (bg != ReportColors::Background)
-            p.fillRect(QRect(cx, MarginY, g.columnWidths[c], lastY - MarginY), colourOf(bg));
+            p.fillRect(QRect(cx, MarginY, g.columnWidths[c], lastY - MarginY), Theme::fromRgb(bg));
         cx += g.columnWidths[c];
     }
 
@@ -171,8 +167,8 @@ void CReportCtrl::paintEvent(QPaintEvent*)
         const int h = g.rowHeights[static_cast<size_t>(r)];
         const ReportRow& row = m_table.rows()[static_cast<size_t>(r)];
         if (r == m_current) {
-            p.setPen(colourOf(ReportColors::CurrentFrame));
-            p.setBrush(colourOf(ReportColors::CurrentFill));
+            p.setPen(Theme::fromRgb(ReportColors::CurrentFrame));
+            p.setBrush(Theme::fromRgb(ReportColors::CurrentFill));
             p.drawRect(QRect(x0 - 3, y, g.totalWidth + 6, h - 1));
         }
         const std::vector<std::string_view> cells = ReportLayout::splitCells(row.text);
@@ -190,11 +186,11 @@ void CReportCtrl::paintEvent(QPaintEvent*)
                 align = 1;
             }
             if (cell.fill && r != m_current)
-                p.fillRect(box, colourOf(ReportColors::Background));
+                p.fillRect(box, Theme::fromRgb(ReportColors::Background));
             switch (cell.kind) {
             case ReportCell::Kind::Line:
             case ReportCell::Kind::Dotted: {
-                p.setPen(QPen(colourOf(ReportColors::Rule), 1,
+                p.setPen(QPen(Theme::fromRgb(ReportColors::Rule), 1,
                               cell.kind == ReportCell::Kind::Dotted ? Qt::DotLine : Qt::SolidLine));
                 const int my = y + h / 2;
                 p.drawLine(box.left() + c / 2, my, box.right() - c / 2, my);
@@ -203,8 +199,8 @@ void CReportCtrl::paintEvent(QPaintEvent*)
             case ReportCell::Kind::Percent: {
                 const QRect inner = box.adjusted(5, 2, -5, -2);
                 const int w = std::max(8, std::abs(cell.value) * (box.width() - 10) / 100);
-                p.setPen(colourOf(ReportColors::BarOutline));
-                p.setBrush(colourOf(cell.value < 0 ? ReportColors::BarRed : ReportColors::BarGreen));
+                p.setPen(Theme::fromRgb(ReportColors::BarOutline));
+                p.setBrush(Theme::fromRgb(cell.value < 0 ? ReportColors::BarRed : ReportColors::BarGreen));
                 p.drawRect(QRect(inner.left(), inner.top(), w, inner.height() - 1));
                 break;
             }
@@ -222,7 +218,7 @@ void CReportCtrl::paintEvent(QPaintEvent*)
                     flags |= Qt::AlignHCenter;
                 }
                 p.setFont(fontFor(cell));
-                p.setPen(colourOf(cell.hasColor ? cell.color : ReportColors::Text));
+                p.setPen(Theme::fromRgb(cell.hasColor ? cell.color : ReportColors::Text));
                 p.save();
                 p.setClipRect(textBox);
                 p.drawText(textBox, static_cast<int>(flags) | Qt::TextSingleLine, fromAnsi(cell.text));

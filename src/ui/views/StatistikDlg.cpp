@@ -4,6 +4,7 @@
 #include "ledger/LedgerSession.h"
 #include "ledger/Period.h"
 #include "store/MasterData.h"
+#include "ui/Theme.h"
 #include "ui/UiText.h"
 #include "ui/controls/BitmapCombo.h"
 #include "ui/controls/EAStatCtrl.h"
@@ -27,11 +28,6 @@ namespace {
 constexpr int PrintCommand = 32818;
 constexpr int BackCommand = 32904;
 constexpr int AllPersonsId = 189;
-
-QColor colourOf(uint32_t rgb)
-{
-    return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-}
 
 } // namespace
 
@@ -190,7 +186,7 @@ void CStatistikDlg::rebuild()
 
     QVector<CLineStatCtrl::Series> series;
     for (const StatisticsModel::Series& s : m_model.series()) {
-        CLineStatCtrl::Series out{fromAnsi(s.name), colourOf(s.color), {}};
+        CLineStatCtrl::Series out{fromAnsi(s.name), Theme::fromRgb(s.color), {}};
         for (long long v : s.values)
             out.values.append(static_cast<double>(v));
         series.append(out);
@@ -204,14 +200,14 @@ void CStatistikDlg::rebuild()
     QVector<double> extra;
     for (long long v : m_model.extra().values)
         extra.append(static_cast<double>(v));
-    m_chart->setExtra(extra, colourOf(m_model.extra().color));
+    m_chart->setExtra(extra, Theme::fromRgb(m_model.extra().color));
     const Date today = Date::today();
     m_chart->setHighlight(today.year == EvaluationSession::reportYear() ? today.month - 1 : -1);
 
     if (CEAStatCtrl* panel = GetNavigationPanel()) {
         const StatisticsModel::Panel p = m_model.panel();
-        panel->setLegend(fromAnsi(p.title), fromAnsi(p.subtitle), colourOf(p.color1), fromAnsi(p.text1),
-                         colourOf(p.color2), fromAnsi(p.text2));
+        panel->setLegend(fromAnsi(p.title), fromAnsi(p.subtitle), Theme::fromRgb(p.color1), fromAnsi(p.text1),
+                         Theme::fromRgb(p.color2), fromAnsi(p.text2));
     }
 }
 
