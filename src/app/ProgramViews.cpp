@@ -20,6 +20,9 @@
 #include "ui/views/OptionDlg.h"
 #include "ui/views/StatProzentDlg.h"
 #include "ui/views/StatistikDlg.h"
+#include "ui/dialogs/DauerEditDlg.h"
+#include "ui/views/DauerDlg.h"
+#include "ui/views/ScheckDlg.h"
 
 #include <QDialog>
 #include <QTableView>
@@ -104,6 +107,11 @@ void registerProgramViews()
     ViewRegistry::registerView(8, [](QWidget* parent) { return new CStatProzentDlg(parent); });
     if (!CommandRegistry::hasCommand(32818))
         CommandRegistry::registerCommand(32818, &printCurrentView);
+    ViewRegistry::registerView(3, [](QWidget* parent) { return new CDauerDlg(parent); });
+    ViewRegistry::registerView(10, [](QWidget* parent) { return new CScheckDlg(parent); });
+    // A planned row of the booking list opens its standing order in the standing-order dialog.
+    CBuchenDlg::setStandingOrderEditor(
+        [](CBuchung& order, QWidget* parent) { return CDauerEditDlg(order, parent).exec() == QDialog::Accepted; });
     // Print, CSV export and search come with their own dialogs; until one is registered
     // the booking view shows them as not available yet.
     CBuchenDlg::setOutsideCommandAvailability([](int command) { return CommandRegistry::hasCommand(command); });

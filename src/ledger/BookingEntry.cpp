@@ -434,8 +434,8 @@ bool BookingEntry::ok()
         if (settings.GetStornoHinweis()) {
             const bool expense = m_booking.m_kind == BookingKind::Expense;
             bool dontShowAgain = false;
-            const int answer = m_host->negativeAmountHint(Translate(expense ? NegativeExpenseHint : NegativeIncomeHint),
-                                                          dontShowAgain);
+            const int answer = m_host->negativeAmountHint(
+                negativeAmountHintText(expense ? BookingKind::Expense : BookingKind::Income), dontShowAgain);
             if (dontShowAgain)
                 settings.SetStornoHinweis(false);
             if (answer != MessageResult::Ok) {
@@ -456,4 +456,9 @@ void BookingEntry::rememberStandard()
     const bool transfer = m_booking.m_kind == BookingKind::Transfer;
     StandardBookings::remember(m_booking.m_kind, m_booking.m_account, transfer ? m_booking.m_targetAccount : 0,
                                m_booking.m_category, m_booking.m_person, m_booking.m_amount, m_booking.m_note);
+}
+
+std::string BookingEntry::negativeAmountHintText(int kind)
+{
+    return Translate(kind == BookingKind::Expense ? NegativeExpenseHint : NegativeIncomeHint);
 }
