@@ -2,6 +2,8 @@
 #include "app/PlaceholderView.h"
 #include "app/ViewRegistry.h"
 #include "base/Folders.h"
+#include "base/MessageSink.h"
+#include "store/Stammdaten.h"
 #include "store/UniStammdaten.h"
 #include "store/VarBase.h"
 #include "ui/PrintSupport.h"
@@ -134,6 +136,20 @@ void registerProgramViews()
         }
     });
 
+    // The cheque book option: asks, switches, and shows the navigation with or without it.
+    CommandRegistry::registerCommand(93010, [](QWidget* frame) {
+        CStammdaten settings;
+        const bool on = settings.GetScheckbuch();
+        const unsigned question = MessageStyle::YesNo | MessageStyle::IconQuestion;
+        if (ShowMessageId(on ? 93002 : 340, question) != MessageResult::Yes)
+            return;
+        settings.SetScheckbuch(!on);
+        if (auto* mainFrame = qobject_cast<CMainFrame*>(frame)) {
+            mainFrame->retranslate();
+            if (on && mainFrame->currentView() == 10)
+                mainFrame->ShowView(1);
+        }
+    });
     registerMasterDataDialog<CGruppenDlg>(32784);
     registerMasterDataDialog<COptionWaehrungDlg>(32788);
     registerMasterDataDialog<CKontenDlg>(32790);

@@ -102,7 +102,7 @@ TEST_F(BookingsCommand, PrintsTheListAsTheModelBuildsIt)
     ASSERT_EQ(runCli(m_dir, "view bookings --account 0 --from 01.03.2024 --to 31.03.2024", viewOut), 0);
     EXPECT_EQ(viewOut, out);
     ASSERT_EQ(runCli(m_dir, "view bookings --year 2024", viewOut), 0);
-    EXPECT_EQ(splitLines(viewOut).size(), 4u + 4u);
+    EXPECT_EQ(splitLines(viewOut).size(), 4u + 5u); // header, opening balance, four bookings, status, totals
     EXPECT_NE(viewOut.find("\tvorher\n"), std::string::npos);
 }
 

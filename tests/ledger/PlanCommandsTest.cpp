@@ -151,31 +151,31 @@ TEST_F(PlanCommands, BadArgumentsAreRefusedAndChangeNothing)
     const std::string g = std::to_string(giro);
     const uint32_t plain = addBooking(Date(1, 3, 2024), 2, giro, 100, "bar");
     const std::string sound = " --kind 2 --account " + g + " --amount 5";
-    for (const std::string& bad : {
-             "add-standing-order --interval 3" + sound,                    // no first date
-             "add-standing-order --first 01.04.2024" + sound,              // no interval
-             "add-standing-order --first 01.04.2024 --interval 8" + sound, // no such interval
-             "add-standing-order --first 31.02.x --interval 3" + sound,    // no date
-             "add-standing-order --first 01.04.2024 --interval 3 --end 01.03.2024" + sound,
-             "add-standing-order --first 01.04.2024 --interval 3 --kind 2 --account 99 --amount 5",
-             "add-standing-order --first 01.04.2024 --interval 3 --kind 2 --account " + g + " --amount 0",
-             "add-standing-order --first 01.04.2024 --interval 3 --kind 2 --account " + g + " --amount -5",
-             "add-standing-order --first 01.04.2024 --interval 3 --kind 3 --account " + g + " --amount 5",
-             "add-standing-order --first 01.04.2024 --interval 3 --kind 3 --account " + g + " --target " + g +
-                 " --amount 5",
-             "add-standing-order --first 01.04.2024 --interval 3 --target 1" + sound,
-             "add-standing-order --first 01.04.2024 --interval 3 --weekly" + sound,
-             "add-cheque --date 01.03.2024" + sound, // no number
-             "add-cheque --number 1" + sound,        // no date
-             "clear-cheque",
-             "clear-cheque abc",
-             "clear-cheque " + std::to_string(plain), // not a cheque
-             "clear-cheque 1 2",
-             "post-due --today morgen",
-             "post-due now",
-             "view cheques --tab 2",
-             "view standing-orders --account x",
-         }) {
+    const std::vector<std::string> bads = {
+        "add-standing-order --interval 3" + sound,                    // no first date
+        "add-standing-order --first 01.04.2024" + sound,              // no interval
+        "add-standing-order --first 01.04.2024 --interval 8" + sound, // no such interval
+        "add-standing-order --first 31.02.x --interval 3" + sound,    // no date
+        "add-standing-order --first 01.04.2024 --interval 3 --end 01.03.2024" + sound,
+        "add-standing-order --first 01.04.2024 --interval 3 --kind 2 --account 99 --amount 5",
+        "add-standing-order --first 01.04.2024 --interval 3 --kind 2 --account " + g + " --amount 0",
+        "add-standing-order --first 01.04.2024 --interval 3 --kind 2 --account " + g + " --amount -5",
+        "add-standing-order --first 01.04.2024 --interval 3 --kind 3 --account " + g + " --amount 5",
+        "add-standing-order --first 01.04.2024 --interval 3 --kind 3 --account " + g + " --target " + g + " --amount 5",
+        "add-standing-order --first 01.04.2024 --interval 3 --target 1" + sound,
+        "add-standing-order --first 01.04.2024 --interval 3 --weekly" + sound,
+        "add-cheque --date 01.03.2024" + sound, // no number
+        "add-cheque --number 1" + sound,        // no date
+        "clear-cheque",
+        "clear-cheque abc",
+        "clear-cheque " + std::to_string(plain), // not a cheque
+        "clear-cheque 1 2",
+        "post-due --today morgen",
+        "post-due now",
+        "view cheques --tab 2",
+        "view standing-orders --account x",
+    };
+    for (const std::string& bad : bads) {
         EXPECT_EQ(runCli(base, bad).exitCode, 2) << bad;
     }
     CBuchung record;

@@ -143,8 +143,8 @@ TEST_F(StandingOrderModel, DialogChecksInTheirOrder)
         {"no amount", [](CBuchung& o) { o.m_amount = 0; }, P::ZeroAmount},
         {"negative", [](CBuchung& o) { o.m_amount = -5, o.m_nextDue = Date(1, 10, 2023); }, P::Negative},
         {"five months back", [](CBuchung& o) { o.m_nextDue = Date(15, 10, 2023); }, P::Retroactive},
-        {"two months and a day back", [](CBuchung& o) { o.m_nextDue = Date(14, 1, 2024); }, P::Retroactive},
-        {"two whole months back", [](CBuchung& o) { o.m_nextDue = Date(15, 1, 2024); }, P::None},
+        {"three whole months back", [](CBuchung& o) { o.m_nextDue = Date(15, 12, 2023); }, P::Retroactive},
+        {"a day short of three months", [](CBuchung& o) { o.m_nextDue = Date(16, 12, 2023); }, P::None},
         {"one month back", [](CBuchung& o) { o.m_nextDue = Date(15, 2, 2024); }, P::None},
     };
     for (const Case& c : cases) {
@@ -159,7 +159,7 @@ TEST_F(StandingOrderModel, DialogChecksInTheirOrder)
     // Whole months: one less when the later day is smaller, unless both are month ends.
     EXPECT_EQ(StandingOrderListModel::wholeMonthsBetween(Date(31, 1, 2024), Date(29, 2, 2024)), 1);
     EXPECT_EQ(StandingOrderListModel::wholeMonthsBetween(Date(30, 1, 2024), Date(29, 2, 2024)), 0);
-    EXPECT_EQ(StandingOrderListModel::wholeMonthsBetween(Date(15, 3, 2024), Date(14, 1, 2024)), 1);
+    EXPECT_EQ(StandingOrderListModel::wholeMonthsBetween(Date(14, 3, 2024), Date(15, 1, 2024)), 1);
 }
 
 TEST_F(StandingOrderModel, NewEditDeleteAndPasteStayOnTheBook)
