@@ -53,12 +53,7 @@ CDauerDlg::CDauerDlg(QWidget* parent) : QWidget(parent)
     refill();
 }
 
-CDauerDlg::~CDauerDlg()
-{
-    CEAStatCtrl* panel = GetNavigationPanel();
-    if (panel)
-        panel->setBars(QString(), QString(), 0, 0);
-}
+CDauerDlg::~CDauerDlg() = default;
 
 void CDauerDlg::buildControls()
 {
