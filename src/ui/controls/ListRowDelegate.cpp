@@ -177,7 +177,36 @@ void ListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         textRect.adjust(kCellInset, 0, -kCellInset, 0);
     }
     const bool rowHasIcon = m_images && index.data(ListRowModel::ImageRole).toInt() >= 0;
-    const ListCellStyle style = parseListCell(index.data(ListRowModel::RawTextRole).toString(), rowHasIcon);
+    const QString raw = index.data(ListRowModel::RawTextRole).toString();
+    if (raw.contains(u'\n')) {
+        // Lines one below the other, each in its share of the row's height.
+        const QStringList lines = raw.split(u'\n');
+        const int lineHeight = textRect.height() / static_cast<int>(lines.size());
+        const Qt::Alignment alignment =
+            Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()) & Qt::AlignHorizontal_Mask;
+        for (int i = 0; i < lines.size(); ++i) {
+            const ListCellStyle line = parseListCell(lines.at(i), false);
+            QColor colour = m_colours.text;
+            if (selected)
+                colour = m_colours.selectedText;
+            else if (!enabled || line.colour == ListCellColour::Gray)
+                colour = !enabled ? m_colours.disabledText : m_colours.gray;
+            else if (line.colour == ListCellColour::Green)
+                colour = m_colours.green;
+            else if (line.colour == ListCellColour::Red)
+                colour = m_colours.red;
+            painter->setPen(colour);
+            painter->setFont(line.bold ? bold : font);
+            const QFontMetrics metrics(line.bold ? bold : font);
+            const QRect lineRect(textRect.left(), textRect.top() + i * lineHeight, textRect.width(), lineHeight);
+            painter->drawText(lineRect, alignment | Qt::AlignVCenter | Qt::TextSingleLine,
+                              metrics.elidedText(blank + plainListText(line.text) + blank, Qt::ElideRight,
+                                                 lineRect.width()));
+        }
+        painter->restore();
+        return;
+    }
+    const ListCellStyle style = parseListCell(raw, rowHasIcon);
     if (style.indent) {
         textRect.setLeft(textRect.left() + kIndent);
     }
@@ -211,6 +240,8 @@ void ListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         colour = m_colours.green;
     } else if (style.colour == ListCellColour::Red) {
         colour = m_colours.red;
+    } else if (style.colour == ListCellColour::Gray) {
+        colour = m_colours.gray;
     }
     painter->setPen(colour);
     painter->setFont(style.bold ? bold : font);

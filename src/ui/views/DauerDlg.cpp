@@ -105,6 +105,7 @@ void CDauerDlg::buildControls()
     }
     m_list->setColumns(columns, widths);
     m_list->setImages(symbolPictures());
+    m_list->setLinesPerRow(2);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_list, &QWidget::customContextMenuRequested, this, &CDauerDlg::showContextMenu);
     connect(m_list, &CNewListCtrl3::rowActivated, this, [this] { handleCommand(Command::Edit); });
