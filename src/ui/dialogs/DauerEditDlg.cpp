@@ -74,7 +74,12 @@ CDauerEditDlg::CDauerEditDlg(CBuchung& order, QWidget* parent) : QDialog(parent)
     m_amount->edit()->setFocus();
 }
 
-CDauerEditDlg::~CDauerEditDlg() = default;
+CDauerEditDlg::~CDauerEditDlg()
+{
+    // Hiding the dialog on the way out moves the focus, and the amount field would report
+    // its editing finished to an entry model that is already gone.
+    m_amount->disconnect(this);
+}
 
 void CDauerEditDlg::buildControls()
 {

@@ -122,12 +122,14 @@ void TestDauerDlg::dateMonthsBackAsksFirst()
     m_book->sink.answers = {MessageResult::Cancel};
     dialog.accept();
     QVERIFY(dialog.isVisible());
-    QCOMPARE(m_book->sink.shownIds({208}), std::vector<int>{208});
-    QVERIFY(qs(m_book->sink.texts.back()).contains(QStringLiteral("01.10.2023")));
+    QCOMPARE(m_book->sink.texts.size(), size_t(1)); // question 208 with the date filled in
+    QVERIFY(qs(m_book->sink.texts.back()).contains(QStringLiteral("rückwirkend")));
+    QVERIFY(qs(m_book->sink.texts.back()).contains(QStringLiteral("<b>01.10.2023</b>")));
     QCOMPARE(dialog.focusWidget(), next->edit());
 
     // Checks in their order: no person before no amount.
     m_book->sink.clear();
+    m_book->sink.answers = {MessageResult::Ok};
     dialog.findChild<CBitmapCombo*>(QStringLiteral("personCombo"))->setCurrentIndex(-1);
     dialog.findChild<AmountField*>(QStringLiteral("amountField"))->edit()->clear();
     dialog.accept();
@@ -135,6 +137,7 @@ void TestDauerDlg::dateMonthsBackAsksFirst()
     dialog.findChild<CBitmapCombo*>(QStringLiteral("personCombo"))->hidePopup();
     dialog.findChild<CBitmapCombo*>(QStringLiteral("personCombo"))->setCurrentIndex(0);
     m_book->sink.clear();
+    m_book->sink.answers = {MessageResult::Ok};
     dialog.accept();
     QCOMPARE(m_book->sink.shownIds({198, 177}), std::vector<int>{177});
 
