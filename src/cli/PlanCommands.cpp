@@ -120,7 +120,7 @@ int readBookingFields(const std::string& command, CliArgs& args, CBuchung& recor
     hasPerson = args.option("--person", personText);
     const bool hasAmount = args.option("--amount", amountText);
     args.option("--note", note);
-    reversal = args.flag("--reversal");
+    reversal = args.flag("--yes");
     if (!hasKind || !hasAccount || !hasAmount)
         return complain(command, ExitUsage, "--kind, --account and --amount are required");
     uint32_t kind = 0;
@@ -163,8 +163,7 @@ int checkAgainstBook(const std::string& command, CBuchung& record, bool reversal
     }
     record.m_amount = amount;
     if (amount < 0 && !reversal)
-        return complain(command, ExitUsage,
-                        "a negative amount is stored as a reversal; give --reversal if that is what you mean");
+        return complain(command, ExitUsage, "a negative amount books a reversal; give --yes to store it anyway");
     if (record.m_category) {
         master.categories.rebuild();
         const CategoryEntry& category = master.categories.find(record.m_category);
@@ -360,13 +359,13 @@ const CliCommand postDueEntry("post-due", "post-due [--today DD.MM.YYYY]",
 const CliCommand addChequeEntry(
     "add-cheque",
     "add-cheque --date DD.MM.YYYY --number TEXT [--cleared] --kind 1|2|3 --account ID [--target ID] "
-    "[--category ID] [--person ID] --amount TEXT [--note TEXT] [--reversal]",
+    "[--category ID] [--person ID] --amount TEXT [--note TEXT] [--yes]",
     "adds a booking paid (or received) by cheque, open or, with --cleared, cleared by the bank; prints its id",
     addChequeCommand);
 const CliCommand addStandingOrderEntry(
     "add-standing-order",
     "add-standing-order --first DD.MM.YYYY --interval 0..7 [--end DD.MM.YYYY] --kind 1|2|3 --account ID "
-    "[--target ID] [--category ID] [--person ID] --amount TEXT [--note TEXT] [--reversal]",
+    "[--target ID] [--category ID] [--person ID] --amount TEXT [--note TEXT] [--yes]",
     "adds a standing order (interval 0 weekly, 1 every 2 weeks, 2 every 4 weeks, 3 monthly, 4 every 2 months, "
     "5 quarterly, 6 half-yearly, 7 yearly) that first falls due on --first; prints its id, then posts what is due "
     "by today as the dialog's OK does and prints \"booked ID\" for each booking",

@@ -184,7 +184,7 @@ TEST_F(PlanCommands, BadArgumentsAreRefusedAndChangeNothing)
         ++count;
     EXPECT_EQ(count, 1);
     // A negative amount is a reversal only when asked for.
-    EXPECT_EQ(runCli(base, "add-standing-order --first 01.04.2099 --interval 3 --reversal --kind 2 --account " + g +
+    EXPECT_EQ(runCli(base, "add-standing-order --first 01.04.2099 --interval 3 --yes --kind 2 --account " + g +
                                " --amount -5")
                   .exitCode,
               0);
