@@ -40,7 +40,6 @@ struct BookingRow
     int32_t amount = 0;    // sort key of Betrag: the value the Betrag cell shows
     bool inSum = true;     // false when the Betrag cell is "<gray>" (left out of the status sum)
     int effectiveKind = 0; // 1 income, 2 expense, 0 neither (for the totals)
-    int symbol = -1;       // a picture for the first cell (the cheque book's category symbol), -1 none
     std::array<std::string, BookingColumnCount> cells;
 
     const std::string& cell(BookingColumn column) const { return cells[static_cast<int>(column)]; }

@@ -67,8 +67,6 @@ void ChequeListModel::fill(uint32_t selectId)
             continue;
         BookingRow row = m_bookings.makeRow(booking, false);
         row.cells[ChequeColumn] = booking.m_chequeNumber;
-        const CategoryEntry& category = GetMasterData().categories.find(booking.m_category);
-        row.symbol = category.id == 0 ? -1 : category.symbol;
         if (row.effectiveKind == BookingKind::Income)
             m_incomeTotal += row.amount;
         else if (row.effectiveKind == BookingKind::Expense)
@@ -81,6 +79,17 @@ void ChequeListModel::fill(uint32_t selectId)
     });
     if (selectId)
         m_selectedRow = rowOf(selectId);
+}
+
+int ChequeListModel::symbolOf(int index) const
+{
+    if (index < 0 || index >= rowCount())
+        return -1;
+    CBuchung booking;
+    if (!booking.Read(row(index).id))
+        return -1;
+    const CategoryEntry& category = GetMasterData().categories.find(booking.m_category);
+    return category.id == 0 ? -1 : category.symbol;
 }
 
 int ChequeListModel::rowOf(uint32_t id) const

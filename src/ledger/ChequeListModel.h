@@ -34,6 +34,8 @@ public:
     int rowCount() const { return static_cast<int>(m_rows.size()); }
     const BookingRow& row(int index) const { return m_rows[static_cast<size_t>(index)]; }
     int rowOf(uint32_t id) const;
+    // The category symbol the date cell of a row carries (-1 none); reads the cheque.
+    int symbolOf(int index) const;
     int selectedRow() const { return m_selectedRow; }
 
     int64_t incomeTotal() const { return m_incomeTotal; }

@@ -12,6 +12,16 @@
 
 namespace {
 
+// "<gray>" in front of a cell (a transfer between two shown accounts, an expired standing
+// order) draws it in the disabled text colour; answers whether it was there and takes it off.
+bool takeGray(QString& text)
+{
+    if (!text.startsWith(QLatin1String("<gray>")))
+        return false;
+    text.remove(0, 6);
+    return true;
+}
+
 constexpr int kIconSize = 16;
 constexpr int kCheckSize = 13;
 constexpr int kIndent = 20;
@@ -185,12 +195,14 @@ void ListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         const Qt::Alignment alignment =
             Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()) & Qt::AlignHorizontal_Mask;
         for (int i = 0; i < lines.size(); ++i) {
-            const ListCellStyle line = parseListCell(lines.at(i), false);
+            QString lineText = lines.at(i);
+            const bool gray = takeGray(lineText);
+            const ListCellStyle line = parseListCell(lineText, false);
             QColor colour = m_colours.text;
             if (selected)
                 colour = m_colours.selectedText;
-            else if (!enabled || line.colour == ListCellColour::Gray)
-                colour = !enabled ? m_colours.disabledText : m_colours.gray;
+            else if (!enabled || gray)
+                colour = m_colours.disabledText;
             else if (line.colour == ListCellColour::Green)
                 colour = m_colours.green;
             else if (line.colour == ListCellColour::Red)
@@ -206,7 +218,9 @@ void ListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         painter->restore();
         return;
     }
-    const ListCellStyle style = parseListCell(raw, rowHasIcon);
+    QString cellText = raw;
+    const bool gray = takeGray(cellText);
+    const ListCellStyle style = parseListCell(cellText, rowHasIcon);
     if (style.indent) {
         textRect.setLeft(textRect.left() + kIndent);
     }
@@ -240,8 +254,8 @@ void ListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         colour = m_colours.green;
     } else if (style.colour == ListCellColour::Red) {
         colour = m_colours.red;
-    } else if (style.colour == ListCellColour::Gray) {
-        colour = m_colours.gray;
+    } else if (gray) {
+        colour = m_colours.disabledText;
     }
     painter->setPen(colour);
     painter->setFont(style.bold ? bold : font);

@@ -16,7 +16,6 @@ struct ListColours
     QColor selectedText{Qt::white};
     QColor groupBackground{40, 77, 130};
     QColor groupText{Qt::white};
-    QColor gray{128, 128, 128};
     QColor green{0, 129, 0};
     QColor red{192, 0, 0};
     QColor barNegative{224, 80, 80};
@@ -25,8 +24,7 @@ struct ListColours
 
 // Draws the rows of CNewListCtrl3 from their marked-up cell texts: group, subgroup and
 // separator rows across the whole width, bold, indented and coloured cells, repeated
-// icons, percentage bars, the check box and the row's picture in the first cell. A cell
-// with line breaks shows its lines one below the other, each with its own markers.
+// icons, percentage bars, the check box and the row's picture in the first cell.
 class ListRowDelegate : public QStyledItemDelegate
 {
     Q_OBJECT

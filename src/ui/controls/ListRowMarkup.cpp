@@ -147,8 +147,6 @@ ListCellStyle parseListCell(const QString& cell, bool rowHasIcon)
         style.colour = ListCellColour::Green;
     } else if (takePrefix(text, QLatin1String("<red>"))) {
         style.colour = ListCellColour::Red;
-    } else if (takePrefix(text, QLatin1String("<gray>"))) {
-        style.colour = ListCellColour::Gray;
     } else if (rowHasIcon && takePrefix(text, QLatin1String("<icon>"))) {
         style.iconCount = static_cast<int>(std::max<qint64>(0, std::min<qint64>(leadingNumber(text), 64)));
         text.clear();

@@ -27,12 +27,10 @@ enum class ListCellColour
     Normal,
     Green,
     Red,
-    Gray,
 };
 
 // An ordinary cell taken apart. Markers come off the front in a fixed order: "<b>",
-// "<tab>", then one of "<green>", "<red>", "<gray>", "<icon>"; a remaining "<proz>" makes
-// a bar. A cell of several lines ("\n" between them) is taken apart line by line.
+// "<tab>", then one of "<green>", "<red>", "<icon>"; a remaining "<proz>" makes a bar.
 struct ListCellStyle
 {
     bool bold = false;

@@ -215,13 +215,6 @@ void CNewListCtrl3::setRowColouring(std::function<int(quint32)> colourIndex, boo
     viewport()->update();
 }
 
-void CNewListCtrl3::setLinesPerRow(int lines)
-{
-    const QFontMetrics metrics(font());
-    const int count = std::max(1, lines);
-    verticalHeader()->setDefaultSectionSize(std::max(count * metrics.height() + 8, 22));
-}
-
 void CNewListCtrl3::setImages(const QVector<QPixmap>& images)
 {
     m_images = images;

@@ -37,8 +37,6 @@ public:
     int contentWidthHint(int rowsLooked = 500) const;
 
     void setImages(const QVector<QPixmap>& images);
-    // Rows tall enough for this many lines of text (cells with line breaks); 1 by default.
-    void setLinesPerRow(int lines);
     const QVector<QPixmap>& images() const { return m_images; }
     void setCheckBoxes(bool on) { m_model->setCheckable(on); }
     // Row colouring: each row's key gives a colour index into the light marker palette,

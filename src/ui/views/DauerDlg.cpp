@@ -16,7 +16,9 @@
 #include "ui/dialogs/DauerEditDlg.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -105,7 +107,8 @@ void CDauerDlg::buildControls()
     }
     m_list->setColumns(columns, widths);
     m_list->setImages(symbolPictures());
-    m_list->setLinesPerRow(2);
+    // Its cells hold two lines each (kind and interval, category and note, end and count).
+    m_list->verticalHeader()->setDefaultSectionSize(2 * QFontMetrics(m_list->font()).height() + 8);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_list, &QWidget::customContextMenuRequested, this, &CDauerDlg::showContextMenu);
     connect(m_list, &CNewListCtrl3::rowActivated, this, [this] { handleCommand(Command::Edit); });

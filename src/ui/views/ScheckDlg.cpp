@@ -218,12 +218,13 @@ void CScheckDlg::showRows()
 {
     QVector<ListRow> rows;
     rows.reserve(m_model.rowCount());
-    for (const BookingRow& r : m_model.rows()) {
+    for (int i = 0; i < m_model.rowCount(); ++i) {
+        const BookingRow& r = m_model.row(i);
         ListRow row;
         for (const std::string& cell : r.cells)
             row.cells.append(fromAnsi(cell));
         row.key = r.id;
-        row.image = r.symbol;
+        row.image = m_model.symbolOf(i);
         rows.append(std::move(row));
     }
     m_list->rowModel()->setRows(std::move(rows));
