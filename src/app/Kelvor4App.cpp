@@ -10,6 +10,7 @@
 #include "base/StringTable.h"
 #include "ledger/AutoNotes.h"
 #include "ledger/LedgerSession.h"
+#include "ledger/StandingOrderPosting.h"
 #include "store/AutoBackup.h"
 #include "store/BookOpening.h"
 #include "store/FirstRun.h"
@@ -113,6 +114,9 @@ bool Ckelvor4App::InitInstance(const Options& options)
 
     CStammdaten settings;
     SetAmountFormat(AmountFormat{settings.GetKomma(), settings.GetWaehrung()});
+    // Standing orders that fell due while the program was closed are booked before any
+    // view opens; the completion list then reads their notes too.
+    StandingOrderPosting::postAllDue(Date::today());
     AutoNotes::rebuild();
     CMainFrame::applyFontSize(settings.GetFontSize());
 

@@ -2,6 +2,8 @@
 #include "app/PlaceholderView.h"
 #include "app/ViewRegistry.h"
 #include "base/Folders.h"
+#include "base/MessageSink.h"
+#include "store/Stammdaten.h"
 #include "store/UniStammdaten.h"
 #include "store/VarBase.h"
 #include "ui/PrintSupport.h"
@@ -21,6 +23,9 @@
 #include "ui/views/OptionDlg.h"
 #include "ui/views/StatProzentDlg.h"
 #include "ui/views/StatistikDlg.h"
+#include "ui/dialogs/DauerEditDlg.h"
+#include "ui/views/DauerDlg.h"
+#include "ui/views/ScheckDlg.h"
 
 #include <QDialog>
 #include <QTableView>
@@ -108,6 +113,11 @@ void registerProgramViews()
     ViewRegistry::registerView(8, [](QWidget* parent) { return new CStatProzentDlg(parent); });
     if (!CommandRegistry::hasCommand(32818))
         CommandRegistry::registerCommand(32818, &printCurrentView);
+    ViewRegistry::registerView(3, [](QWidget* parent) { return new CDauerDlg(parent); });
+    ViewRegistry::registerView(10, [](QWidget* parent) { return new CScheckDlg(parent); });
+    // A planned row of the booking list opens its standing order in the standing-order dialog.
+    CBuchenDlg::setStandingOrderEditor(
+        [](CBuchung& order, QWidget* parent) { return CDauerEditDlg(order, parent).exec() == QDialog::Accepted; });
     // Print, CSV export and search come with their own dialogs; until one is registered
     // the booking view shows them as not available yet.
     CBuchenDlg::setOutsideCommandAvailability([](int command) { return CommandRegistry::hasCommand(command); });
@@ -130,6 +140,20 @@ void registerProgramViews()
         }
     });
 
+    // The cheque book option: asks, switches, and shows the navigation with or without it.
+    CommandRegistry::registerCommand(93010, [](QWidget* frame) {
+        CStammdaten settings;
+        const bool on = settings.GetScheckbuch();
+        const unsigned question = MessageStyle::YesNo | MessageStyle::IconQuestion;
+        if (ShowMessageId(on ? 93002 : 340, question) != MessageResult::Yes)
+            return;
+        settings.SetScheckbuch(!on);
+        if (auto* mainFrame = qobject_cast<CMainFrame*>(frame)) {
+            mainFrame->retranslate();
+            if (on && mainFrame->currentView() == 10)
+                mainFrame->ShowView(1);
+        }
+    });
     registerMasterDataDialog<CGruppenDlg>(32784);
     registerMasterDataDialog<COptionWaehrungDlg>(32788);
     registerMasterDataDialog<CKontenDlg>(32790);

@@ -9,6 +9,7 @@
 #include "base/Regional.h"
 #include "base/RegistryProfile.h"
 #include "cli/CliCommand.h"
+#include "cli/CliView.h"
 #include "store/BookOpening.h"
 #include "store/RecordFileCheck.h"
 #include "store/RecordFileRepair.h"
@@ -37,6 +38,10 @@ void printHelp(std::FILE* out)
     std::fprintf(out, "  help\n      this list\n");
     for (const CliCommand* command : CliCommand::all())
         std::fprintf(out, "  %s\n      %s\n", command->usage.c_str(), command->summary.c_str());
+    std::fprintf(out, "\nviews (zaldero-cli view NAME ...):\n");
+    for (const CliView* view : CliView::all())
+        std::fprintf(out, "  %s%s%s\n      %s\n", view->name.c_str(), view->usage.empty() ? "" : " ",
+                     view->usage.c_str(), view->summary.c_str());
 }
 
 // The user's language and date format, as the program would use them, read without

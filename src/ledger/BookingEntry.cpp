@@ -481,8 +481,8 @@ bool BookingEntry::ok()
         if (settings.GetStornoHinweis()) {
             const bool expense = m_booking.m_kind == BookingKind::Expense;
             bool dontShowAgain = false;
-            const int answer = m_host->negativeAmountHint(Translate(expense ? NegativeExpenseHint : NegativeIncomeHint),
-                                                          dontShowAgain);
+            const int answer = m_host->negativeAmountHint(
+                negativeAmountHintText(expense ? BookingKind::Expense : BookingKind::Income), dontShowAgain);
             if (dontShowAgain)
                 settings.SetStornoHinweis(false);
             if (answer != MessageResult::Ok) {
@@ -504,4 +504,9 @@ void BookingEntry::rememberStandard()
     const bool transfer = m_booking.m_kind == BookingKind::Transfer;
     StandardBookings::remember(m_booking.m_kind, m_booking.m_account, transfer ? m_booking.m_targetAccount : 0,
                                m_booking.m_category, m_booking.m_person, m_booking.m_amount, m_booking.m_note);
+}
+
+std::string BookingEntry::negativeAmountHintText(int kind)
+{
+    return Translate(kind == BookingKind::Expense ? NegativeExpenseHint : NegativeIncomeHint);
 }

@@ -158,6 +158,8 @@ public:
     // remembers a standard booking and lowers the split remainder. Answers true when the
     // dialog may close with OK; otherwise focus() names the control to focus.
     bool ok();
+    // The hint shown before a negative amount is booked (a reversal of the kind), translated.
+    static std::string negativeAmountHintText(int kind);
     EntryControl focus() const { return m_focus; }
 
 private:

@@ -8,6 +8,7 @@
 #include "ledger/BookingSearch.h"
 #include "ledger/DueDates.h"
 #include "ledger/LedgerSession.h"
+#include "ledger/StandingOrderPosting.h"
 #include "store/Buchung.h"
 #include "store/MasterData.h"
 #include "store/Stammdaten.h"
@@ -637,6 +638,9 @@ bool BookingListModel::updateBooking(const CBuchung& before, CBuchung& after)
     if (!after.Write())
         return false;
     if (after.m_standingOrder || before.m_standingOrder) {
+        // A changed standing order posts what fell due at once, as in its own view.
+        if (after.m_standingOrder)
+            StandingOrderPosting::postDue(after, Date::today());
         fill(after.m_id);
         return true;
     }

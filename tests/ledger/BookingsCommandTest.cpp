@@ -96,15 +96,25 @@ TEST_F(BookingsCommand, PrintsTheListAsTheModelBuildsIt)
                        "ckerei\n"),
               std::string::npos);
     EXPECT_NE(out.find("Monatsende:\t3.510,01\n"), std::string::npos); // 1030 + 2500 - 19,99
+
+    // "bookings" is another name of "view bookings"; --year takes the whole year.
+    std::string viewOut;
+    ASSERT_EQ(runCli(m_dir, "view bookings --account 0 --from 01.03.2024 --to 31.03.2024", viewOut), 0);
+    EXPECT_EQ(viewOut, out);
+    ASSERT_EQ(runCli(m_dir, "view bookings --year 2024", viewOut), 0);
+    EXPECT_EQ(splitLines(viewOut).size(), 4u + 5u); // header, opening balance, four bookings, status, totals
+    EXPECT_NE(viewOut.find("\tvorher\n"), std::string::npos);
 }
 
 TEST_F(BookingsCommand, RefusesBadArguments)
 {
     addAccount("Giro");
     std::string out;
-    for (const char* bad :
-         {"bookings --account x", "bookings --from 01.03.2024", "bookings --account 99",
-          "bookings --from 31.03.2024 --to 01.03.2024", "bookings --from gestern --to heute", "bookings --konto 1"})
+    for (const char* bad : {"bookings --account x", "bookings --from 01.03.2024", "bookings --account 99",
+                            "bookings --from 31.03.2024 --to 01.03.2024", "bookings --from gestern --to heute",
+                            "bookings --konto 1", "view", "view nosuch", "view bookings --year 24",
+                            "view bookings --year 2024 --from 01.03.2024 --to 31.03.2024", "view bookings --tab x",
+                            "view bookings extra"})
         EXPECT_EQ(runCli(m_dir, bad, out), 2) << bad;
     EXPECT_EQ(runCli(m_dir, "bookings", out), 0);
 }

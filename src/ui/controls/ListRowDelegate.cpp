@@ -12,6 +12,16 @@
 
 namespace {
 
+// "<gray>" in front of a cell (a transfer between two shown accounts, an expired standing
+// order) draws it in the disabled text colour; answers whether it was there and takes it off.
+bool takeGray(QString& text)
+{
+    if (!text.startsWith(QLatin1String("<gray>")))
+        return false;
+    text.remove(0, 6);
+    return true;
+}
+
 constexpr int kIconSize = 16;
 constexpr int kCheckSize = 13;
 constexpr int kIndent = 20;
@@ -177,7 +187,40 @@ void ListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         textRect.adjust(kCellInset, 0, -kCellInset, 0);
     }
     const bool rowHasIcon = m_images && index.data(ListRowModel::ImageRole).toInt() >= 0;
-    const ListCellStyle style = parseListCell(index.data(ListRowModel::RawTextRole).toString(), rowHasIcon);
+    const QString raw = index.data(ListRowModel::RawTextRole).toString();
+    if (raw.contains(u'\n')) {
+        // Lines one below the other, each in its share of the row's height.
+        const QStringList lines = raw.split(u'\n');
+        const int lineHeight = textRect.height() / static_cast<int>(lines.size());
+        const Qt::Alignment alignment =
+            Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()) & Qt::AlignHorizontal_Mask;
+        for (int i = 0; i < lines.size(); ++i) {
+            QString lineText = lines.at(i);
+            const bool gray = takeGray(lineText);
+            const ListCellStyle line = parseListCell(lineText, false);
+            QColor colour = m_colours.text;
+            if (selected)
+                colour = m_colours.selectedText;
+            else if (!enabled || gray)
+                colour = m_colours.disabledText;
+            else if (line.colour == ListCellColour::Green)
+                colour = m_colours.green;
+            else if (line.colour == ListCellColour::Red)
+                colour = m_colours.red;
+            painter->setPen(colour);
+            painter->setFont(line.bold ? bold : font);
+            const QFontMetrics metrics(line.bold ? bold : font);
+            const QRect lineRect(textRect.left(), textRect.top() + i * lineHeight, textRect.width(), lineHeight);
+            painter->drawText(lineRect, alignment | Qt::AlignVCenter | Qt::TextSingleLine,
+                              metrics.elidedText(blank + plainListText(line.text) + blank, Qt::ElideRight,
+                                                 lineRect.width()));
+        }
+        painter->restore();
+        return;
+    }
+    QString cellText = raw;
+    const bool gray = takeGray(cellText);
+    const ListCellStyle style = parseListCell(cellText, rowHasIcon);
     if (style.indent) {
         textRect.setLeft(textRect.left() + kIndent);
     }
@@ -211,6 +254,8 @@ void ListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         colour = m_colours.green;
     } else if (style.colour == ListCellColour::Red) {
         colour = m_colours.red;
+    } else if (gray) {
+        colour = m_colours.disabledText;
     }
     painter->setPen(colour);
     painter->setFont(style.bold ? bold : font);

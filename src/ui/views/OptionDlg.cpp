@@ -31,13 +31,15 @@ constexpr Picture kPictures[] = {
     {29, 0xf11c, 5}, // auto completion
     {30, 0xf0c0, 4}, // persons
     {31, 0xf1c0, 6}, // backup
+    {40, 0xf0d6, 2}, // cheque book
 };
 
 } // namespace
 
-const COptionDlg::EntrySpec COptionDlg::kEntries[10] = {
+const COptionDlg::EntrySpec COptionDlg::kEntries[11] = {
     {322, 4, 32914}, {134, 7, 32784},  {150, 28, 32788}, {149, 8, 32790},  {187, 29, 32828},
     {155, 30, 32792}, {199, 21, 32839}, {324, 31, 32916}, {332, 11, 32918}, {29051, 17, 53252},
+    {93001, 40, 93010},
 };
 
 QIcon COptionDlg::picture(int index)

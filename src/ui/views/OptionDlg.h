@@ -7,7 +7,7 @@
 class COptionCtrl;
 class QLabel;
 
-// The options page (view 0): ten entries that each open a settings dialog through a
+// The options page (view 0): eleven entries that each open a settings dialog through a
 // menu command. An entry whose dialog is not part of the program yet stays visible with
 // a grey link and a tooltip that says so.
 class COptionDlg : public QWidget
@@ -21,8 +21,8 @@ public:
         int picture;
         int command;
     };
-    // The ten entries in order.
-    static const EntrySpec kEntries[10];
+    // The eleven entries in order.
+    static const EntrySpec kEntries[11];
 
     // `available` answers whether a command has a dialog behind it (all do when empty).
     explicit COptionDlg(QWidget* parent = nullptr, std::function<bool(int)> available = {});
