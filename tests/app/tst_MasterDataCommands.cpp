@@ -267,6 +267,8 @@ void TestMasterDataCommands::bookingBarReachesTheFrame()
 
 void TestMasterDataCommands::unfinishedBookingCommandsStayDisabled()
 {
+    // Search has its dialog now; taken away, it shows as not there as print and export do.
+    CommandRegistry::unregisterCommand(32830);
     CBuchenDlg* view = showBookings();
     QVERIFY(view);
     for (int command : {32830}) {
@@ -292,7 +294,7 @@ void TestMasterDataCommands::unfinishedBookingCommandsStayDisabled()
     view = qobject_cast<CBuchenDlg*>(m_frame->currentViewWidget());
     QVERIFY(view && view->isCommandEnabled(32830));
     QVERIFY(!view->findChild<CButtonBar*>(QStringLiteral("buttonBar"))->isButtonDisabled(4));
-    CommandRegistry::unregisterCommand(32830);
+    registerProgramViews();
 }
 
 void TestMasterDataCommands::bookingViewSpeaksEnglish()
