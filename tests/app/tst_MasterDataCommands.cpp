@@ -312,14 +312,15 @@ void TestMasterDataCommands::bookingViewSpeaksEnglish()
     for (QAction* a : view->actions()) {
         actions << a->text();
     }
-    QString searchTip = bar->toolTip(4);
+    // Search is there now; the output menu still waits for print and export.
+    QString outputTip = bar->toolTip(6);
 
     RegistryProfile::program().writeInt(RegistryProfile::KeyLanguage, Language::German);
     QVERIFY(InitLanguage());
     QCOMPARE(buttons,
              QStringList({"Back", "New booking", "Edit", "Delete", "Search", "Columns", "Output", "Manual", "Info"}));
     QCOMPARE(actions, QStringList({"&New booking", "&Copy", "&Paste", "&Search"}));
-    QCOMPARE(searchTip, QStringLiteral("This function is not available in this version yet."));
+    QCOMPARE(outputTip, QStringLiteral("This function is not available in this version yet."));
 }
 
 QTEST_MAIN(TestMasterDataCommands)
