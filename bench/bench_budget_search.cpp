@@ -11,6 +11,8 @@
 #include "ledger/BudgetModel.h"
 #include "ledger/LedgerSession.h"
 #include "ledger/SearchCriteria.h"
+#include "store/Buchung.h"
+#include "store/Gruppen.h"
 #include "store/MasterData.h"
 #include "store/VarBase.h"
 
