@@ -299,6 +299,8 @@ void TestMasterDataCommands::unfinishedBookingCommandsStayDisabled()
 
 void TestMasterDataCommands::bookingViewSpeaksEnglish()
 {
+    // The note on a command that is not there yet, shown on search taken away.
+    CommandRegistry::unregisterCommand(32830);
     RegistryProfile::program().writeInt(RegistryProfile::KeyLanguage, Language::English);
     QVERIFY(InitLanguage());
     CBuchenDlg* view = showBookings();
@@ -312,15 +314,15 @@ void TestMasterDataCommands::bookingViewSpeaksEnglish()
     for (QAction* a : view->actions()) {
         actions << a->text();
     }
-    // Search is there now; the output menu still waits for print and export.
-    QString outputTip = bar->toolTip(6);
+    QString searchTip = bar->toolTip(4);
+    registerProgramViews();
 
     RegistryProfile::program().writeInt(RegistryProfile::KeyLanguage, Language::German);
     QVERIFY(InitLanguage());
     QCOMPARE(buttons,
              QStringList({"Back", "New booking", "Edit", "Delete", "Search", "Columns", "Output", "Manual", "Info"}));
     QCOMPARE(actions, QStringList({"&New booking", "&Copy", "&Paste", "&Search"}));
-    QCOMPARE(outputTip, QStringLiteral("This function is not available in this version yet."));
+    QCOMPARE(searchTip, QStringLiteral("This function is not available in this version yet."));
 }
 
 QTEST_MAIN(TestMasterDataCommands)
