@@ -138,6 +138,7 @@ void CMainFrame::buildActions()
     action(32818)->setShortcut(QKeySequence::Print);
     action(53256)->setShortcut(QKeySequence::Quit);
     action(32826)->setShortcut(QKeySequence::HelpContents);
+    action(32830)->setShortcut(QKeySequence::Find);
     for (int command : {53302, 53304, 32941, 32940}) {
         action(command)->setCheckable(true);
     }

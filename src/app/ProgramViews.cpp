@@ -4,6 +4,7 @@
 #include "base/Folders.h"
 #include "base/MessageSink.h"
 #include "store/Stammdaten.h"
+#include "ledger/SearchCriteria.h"
 #include "store/UniStammdaten.h"
 #include "store/VarBase.h"
 #include "ui/PrintSupport.h"
@@ -14,12 +15,16 @@
 #include "ui/dialogs/AutoNotizenDlg.h"
 #include "ui/CsvExportSupport.h"
 #include "ui/dialogs/BackupRestoreDlg.h"
+#include "ui/dialogs/BudgetEditDlg.h"
+#include "ui/dialogs/GruppeEditDlg.h"
 #include "ui/dialogs/HandbuchDlg.h"
 #include "ui/dialogs/OptionStandardDlg.h"
 #include "ui/dialogs/OptionWaehrungDlg.h"
 #include "ui/dialogs/StammdatenListDlg.h"
+#include "ui/dialogs/SuchenDlg.h"
 #include "ui/views/BerichtDlg.h"
 #include "ui/views/BuchenDlg.h"
+#include "ui/views/BudgetDlg.h"
 #include "ui/views/OptionDlg.h"
 #include "ui/views/StatProzentDlg.h"
 #include "ui/views/StatistikDlg.h"
@@ -118,9 +123,22 @@ void registerProgramViews()
     // A planned row of the booking list opens its standing order in the standing-order dialog.
     CBuchenDlg::setStandingOrderEditor(
         [](CBuchung& order, QWidget* parent) { return CDauerEditDlg(order, parent).exec() == QDialog::Accepted; });
+    // The search result: the booking list filtered by the program's search criteria.
+    ViewRegistry::registerView(
+        2, [](QWidget* parent) { return new CBuchenDlg(parent, makeSearch(SearchCriteria::programWide())); });
+    CommandRegistry::registerCommand(32830, [](QWidget* frame) {
+        if (CSuchenDlg::run(SearchCriteria::programWide(), frame)) {
+            if (auto* mainFrame = qobject_cast<CMainFrame*>(frame)) {
+                mainFrame->ShowView(2);
+            }
+        }
+    });
     // Print, CSV export and search come with their own dialogs; until one is registered
     // the booking view shows them as not available yet.
     CBuchenDlg::setOutsideCommandAvailability([](int command) { return CommandRegistry::hasCommand(command); });
+    ViewRegistry::registerView(4, [](QWidget* parent) { return new CBudgetDlg(parent); });
+    CBudgetDlg::setOutsideCommandAvailability([](int command) { return CommandRegistry::hasCommand(command); });
+    CGruppeEditDlg::setBudgetEditor(&CBudgetEditDlg::edit);
     for (int index : {1, 2, 3, 4, 5, 6, 7, 8, 10, 101}) {
         if (!ViewRegistry::hasView(index)) {
             ViewRegistry::registerView(index, [index](QWidget* parent) { return new CPlaceholderView(index, parent); });

@@ -179,7 +179,7 @@ BookingListModel::~BookingListModel() = default;
 
 uint32_t BookingListModel::account() const
 {
-    return LedgerSession::currentAccount();
+    return m_search ? m_search->account() : LedgerSession::currentAccount();
 }
 
 void BookingListModel::setAccount(uint32_t accountId)
@@ -248,9 +248,7 @@ int64_t BookingListModel::effect(const CBuchung& booking) const
     }
 }
 
-namespace {
-// Income 1, expense 2 or neither 0, seen from account a.
-int effectiveKindOf(const CBuchung& booking, uint32_t a)
+int BookingListModel::effectiveKind(const CBuchung& booking, uint32_t a)
 {
     if (booking.m_kind == BookingKind::Income || booking.m_kind == BookingKind::Expense)
         return booking.m_kind;
@@ -262,11 +260,10 @@ int effectiveKindOf(const CBuchung& booking, uint32_t a)
         return booking.m_amount >= 0 ? BookingKind::Income : BookingKind::Expense;
     return 0;
 }
-} // namespace
 
 void BookingListModel::addToTotals(const CBuchung& booking, int sign)
 {
-    const int kind = effectiveKindOf(booking, account());
+    const int kind = effectiveKind(booking, account());
     const int64_t value = effect(booking);
     if (kind == BookingKind::Income)
         m_incomeTotal += sign * value;
@@ -304,7 +301,7 @@ BookingRow BookingListModel::makeRow(const CBuchung& booking, bool planned) cons
     row.id = booking.m_id;
     row.kind = planned ? BookingRowKind::Planned : BookingRowKind::Booking;
     row.date = booking.m_date;
-    row.effectiveKind = effectiveKindOf(booking, a);
+    row.effectiveKind = effectiveKind(booking, a);
 
     row.cells[col(BookingColumn::Datum)] = FormatDate(booking.m_date);
     row.cells[col(BookingColumn::Typ)] = planned ? names.standingOrderText() : names.kindText(booking.m_kind);
@@ -575,8 +572,8 @@ void BookingListModel::prepareNewBooking(CBuchung& booking) const
         d.person = settings.GetPersonId();
         d.account = settings.GetKontoId();
         d.target = settings.GetKonto2Id();
-        if (account() != 0)
-            d.account = account();
+        if (LedgerSession::currentAccount() != 0)
+            d.account = LedgerSession::currentAccount();
         d.date = Date::today();
         d.loaded = true;
         m_defaults = d;

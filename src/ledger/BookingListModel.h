@@ -31,7 +31,10 @@ public:
     ~BookingListModel();
 
     // --- Filter -------------------------------------------------------------------
-    uint32_t account() const;            // LedgerSession::currentAccount()
+    // The account whose effects the list shows: LedgerSession::currentAccount(), or in
+    // search mode the searched account (0 = all), so that a search for one account
+    // shows its bookings' effect on it whatever the current account is.
+    uint32_t account() const;
     void setAccount(uint32_t accountId); // sets it; call fill() afterwards
     Period& period();                    // LedgerSession::currentPeriod()
     // Steps the period (spinner) and answers whether it changed; call fill() afterwards.
@@ -78,6 +81,10 @@ public:
     // transfer - on its account, + on its target, 0 in the all-accounts view). 64 bits:
     // the negation of a stored -2147483648 has no 32-bit form.
     int64_t effect(const CBuchung& booking) const;
+    // Income 1, expense 2 or neither 0 for the totals, seen from account a (0 = all): a
+    // transfer is neither in the all-accounts view, otherwise an expense of its account
+    // and an income of its target while its amount is zero or positive.
+    static int effectiveKind(const CBuchung& booking, uint32_t a);
     // Adds (sign +1) or takes off (sign -1) a booking's contribution to the totals.
     void addToTotals(const CBuchung& booking, int sign);
 

@@ -2,6 +2,7 @@
 
 #include "base/Date.h"
 
+#include <cstdint>
 #include <string>
 
 class CBuchung;
@@ -23,6 +24,8 @@ public:
     virtual std::string description() const = 0;
     // The end of the search's date range; a date without day when it has none.
     virtual Date rangeEnd() const = 0;
+    // The account whose effects the list shows in search mode (0 = all accounts).
+    virtual uint32_t account() const { return 0; }
     // Title of the chart in search mode: the search's period text or description.
     virtual std::string chartTitle() const { return description(); }
 };

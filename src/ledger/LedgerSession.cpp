@@ -1,5 +1,7 @@
 #include "ledger/LedgerSession.h"
 
+#include "ledger/SearchCriteria.h"
+
 namespace {
 
 struct SessionState
@@ -72,4 +74,5 @@ void LedgerSession::reset()
     s.current = Period::currentMonth();
     s.report = s.current;
     s.periodsSet = true;
+    SearchCriteria::programWide() = SearchCriteria();
 }

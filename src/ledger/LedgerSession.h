@@ -30,7 +30,7 @@ public:
     static int32_t splitRemainder();
     static void setSplitRemainder(int32_t cents);
 
-    // Back to the start of a run: account 0, both periods the month of Date::today(),
+    // Back to the start of a run: account 0, both periods the month of Date::today(), no search,
     // nothing copied, no split. Called at start-up and by tests.
     static void reset();
 };

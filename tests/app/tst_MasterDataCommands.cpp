@@ -273,6 +273,8 @@ void TestMasterDataCommands::bookingBarReachesTheFrame()
 
 void TestMasterDataCommands::unfinishedBookingCommandsStayDisabled()
 {
+    // Search has its dialog now; taken away, it shows as not there as print and export do.
+    CommandRegistry::unregisterCommand(32830);
     CBuchenDlg* view = showBookings();
     QVERIFY(view);
     for (int command : {32830}) {
@@ -298,11 +300,13 @@ void TestMasterDataCommands::unfinishedBookingCommandsStayDisabled()
     view = qobject_cast<CBuchenDlg*>(m_frame->currentViewWidget());
     QVERIFY(view && view->isCommandEnabled(32830));
     QVERIFY(!view->findChild<CButtonBar*>(QStringLiteral("buttonBar"))->isButtonDisabled(4));
-    CommandRegistry::unregisterCommand(32830);
+    registerProgramViews();
 }
 
 void TestMasterDataCommands::bookingViewSpeaksEnglish()
 {
+    // The note on a command that is not there yet, shown on search taken away.
+    CommandRegistry::unregisterCommand(32830);
     RegistryProfile::program().writeInt(RegistryProfile::KeyLanguage, Language::English);
     QVERIFY(InitLanguage());
     CBuchenDlg* view = showBookings();
@@ -317,6 +321,7 @@ void TestMasterDataCommands::bookingViewSpeaksEnglish()
         actions << a->text();
     }
     QString searchTip = bar->toolTip(4);
+    registerProgramViews();
 
     RegistryProfile::program().writeInt(RegistryProfile::KeyLanguage, Language::German);
     QVERIFY(InitLanguage());

@@ -92,9 +92,10 @@ void CBuchenDlg::setOutsideCommandAvailability(CommandAvailability available)
     outsideCommandAvailability() = std::move(available);
 }
 
-CBuchenDlg::CBuchenDlg(QWidget* parent) : QWidget(parent)
+CBuchenDlg::CBuchenDlg(QWidget* parent, std::shared_ptr<BookingSearch> search) : QWidget(parent)
 {
     setObjectName(QStringLiteral("bookingView"));
+    m_model.setSearch(std::move(search));
     buildControls();
     refill();
 }
@@ -249,7 +250,8 @@ void CBuchenDlg::buildControls()
         {Command::New, "&Neue Buchung", QKeySequence(Qt::Key_Insert)},
         {Command::Copy, "&Kopieren", QKeySequence::Copy},
         {Command::Paste, "&Einfügen", QKeySequence::Paste},
-        {Command::Search, "&Suchen", QKeySequence::Find},
+        // Its key (Ctrl+F) belongs to the main window's command, which every view offers.
+        {Command::Search, "&Suchen", QKeySequence()},
     };
     for (const Shortcut& shortcut : shortcuts) {
         auto* action = new QAction(CommandIcons::icon(shortcut.command), uiText(shortcut.text), this);

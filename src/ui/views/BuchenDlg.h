@@ -29,7 +29,8 @@ class CBuchenDlg : public QWidget, public ExportableView
     Q_OBJECT
 
 public:
-    explicit CBuchenDlg(QWidget* parent = nullptr);
+    // With a search the view opens in search mode (the search result view).
+    explicit CBuchenDlg(QWidget* parent = nullptr, std::shared_ptr<BookingSearch> search = nullptr);
     ~CBuchenDlg() override;
 
     // Search mode (the search's result); nullptr leaves it. Refills.
