@@ -19,6 +19,9 @@
 #include "ui/views/OptionDlg.h"
 #include "ui/views/StatProzentDlg.h"
 #include "ui/views/StatistikDlg.h"
+#include "ui/views/UniDruckenDlg.h"
+#include "base/StringTable.h"
+#include "store/Stammdaten.h"
 
 #include <QDialog>
 #include <QTableView>
@@ -72,25 +75,37 @@ template <typename Dialog> void registerMasterDataDialog(int command)
     });
 }
 
-// Print (32818) for the view shown: a view with pages of its own fills a print document;
-// any other view prints its list, titled by its header line.
+// Print (32818) for the view shown: its pages go to the print preview (view 101), from
+// where they are printed, saved or mailed. A view with pages of its own fills the upright
+// document; any other view prints its list, titled by its header line, upright and across.
 void printCurrentView(QWidget* frame)
 {
     auto* mainFrame = qobject_cast<CMainFrame*>(frame);
     QWidget* view = mainFrame ? mainFrame->currentViewWidget() : nullptr;
     if (!view)
         return;
+    PrintDocument& portrait = CUniDruckenDlg::document(false);
+    PrintDocument& landscape = CUniDruckenDlg::document(true);
+    portrait.reset();
+    landscape.reset();
+    landscape.setLandscape(true);
     if (auto* printable = dynamic_cast<PrintableView*>(view)) {
-        PrintDocument document;
-        if (printable->fillPrintDocument(document))
-            PrintSupport::printWithDialog(document, frame);
-        return;
-    }
-    if (auto* table = view->findChild<QTableView*>()) {
+        if (!printable->fillPrintDocument(portrait))
+            return;
+        CUniDruckenDlg::setDocumentName(portrait.name());
+    } else if (auto* table = view->findChild<QTableView*>()) {
         auto* header = view->findChild<CHtmlTextCtrl*>(QStringLiteral("headerLine"));
         const QString title = header ? plainText(header->text()) : view->windowTitle();
-        PrintSupport::printListModel(*table->model(), title, frame, ListRowModel::RawTextRole);
+        const ListTable list = PrintSupport::listFromModel(*table->model(), title, ListRowModel::RawTextRole);
+        for (PrintDocument* document : {&portrait, &landscape}) {
+            printList(list, *document, document == &landscape, PrintSupport::storedMargins(),
+                      CStammdaten().GetMinFontsize(), LoadText(29000));
+        }
+        CUniDruckenDlg::setDocumentName(toAnsi(title));
+    } else {
+        return;
     }
+    mainFrame->ShowView(101);
 }
 
 } // namespace
@@ -101,6 +116,7 @@ void registerProgramViews()
     ViewRegistry::registerView(6, [](QWidget* parent) { return new CBerichtDlg(parent); });
     ViewRegistry::registerView(7, [](QWidget* parent) { return new CStatistikDlg(parent); });
     ViewRegistry::registerView(8, [](QWidget* parent) { return new CStatProzentDlg(parent); });
+    ViewRegistry::registerView(101, [](QWidget* parent) { return new CUniDruckenDlg(parent); });
     if (!CommandRegistry::hasCommand(32818))
         CommandRegistry::registerCommand(32818, &printCurrentView);
     // Print, CSV export and search come with their own dialogs; until one is registered
