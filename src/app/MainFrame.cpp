@@ -368,10 +368,11 @@ bool CMainFrame::handleCommand(int command)
     case 32851:
         return ShowView(2);
     case 32818:
+        // The view's pages go to the preview; in the preview itself nothing changes.
         if (m_current == 101) {
             return true;
         }
-        return ShowView(101);
+        return CommandRegistry::run(32818, this);
     case 53262:
         if (m_history.isEmpty()) {
             return false;

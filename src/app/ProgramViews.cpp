@@ -3,19 +3,21 @@
 #include "app/ViewRegistry.h"
 #include "base/Folders.h"
 #include "base/MessageSink.h"
-#include "store/Stammdaten.h"
+#include "base/StringTable.h"
 #include "ledger/SearchCriteria.h"
+#include "store/Stammdaten.h"
 #include "store/UniStammdaten.h"
 #include "store/VarBase.h"
+#include "ui/CsvExportSupport.h"
 #include "ui/PrintSupport.h"
+#include "ui/ReadOnlyMode.h"
 #include "ui/UiText.h"
 #include "ui/controls/HtmlTextCtrl.h"
 #include "ui/controls/ListRowModel.h"
-#include "ui/ReadOnlyMode.h"
 #include "ui/dialogs/AutoNotizenDlg.h"
-#include "ui/CsvExportSupport.h"
 #include "ui/dialogs/BackupRestoreDlg.h"
 #include "ui/dialogs/BudgetEditDlg.h"
+#include "ui/dialogs/DauerEditDlg.h"
 #include "ui/dialogs/GruppeEditDlg.h"
 #include "ui/dialogs/HandbuchDlg.h"
 #include "ui/dialogs/OptionStandardDlg.h"
@@ -25,12 +27,12 @@
 #include "ui/views/BerichtDlg.h"
 #include "ui/views/BuchenDlg.h"
 #include "ui/views/BudgetDlg.h"
+#include "ui/views/DauerDlg.h"
 #include "ui/views/OptionDlg.h"
+#include "ui/views/ScheckDlg.h"
 #include "ui/views/StatProzentDlg.h"
 #include "ui/views/StatistikDlg.h"
-#include "ui/dialogs/DauerEditDlg.h"
-#include "ui/views/DauerDlg.h"
-#include "ui/views/ScheckDlg.h"
+#include "ui/views/UniDruckenDlg.h"
 
 #include <QDialog>
 #include <QTableView>
@@ -87,25 +89,37 @@ template <typename Dialog> void registerMasterDataDialog(int command)
     });
 }
 
-// Print (32818) for the view shown: a view with pages of its own fills a print document;
-// any other view prints its list, titled by its header line.
+// Print (32818) for the view shown: its pages go to the print preview (view 101), from
+// where they are printed, saved or mailed. A view with pages of its own fills the upright
+// document; any other view prints its list, titled by its header line, upright and across.
 void printCurrentView(QWidget* frame)
 {
     auto* mainFrame = qobject_cast<CMainFrame*>(frame);
     QWidget* view = mainFrame ? mainFrame->currentViewWidget() : nullptr;
     if (!view)
         return;
+    PrintDocument& portrait = CUniDruckenDlg::document(false);
+    PrintDocument& landscape = CUniDruckenDlg::document(true);
+    portrait.reset();
+    landscape.reset();
+    landscape.setLandscape(true);
     if (auto* printable = dynamic_cast<PrintableView*>(view)) {
-        PrintDocument document;
-        if (printable->fillPrintDocument(document))
-            PrintSupport::printWithDialog(document, frame);
-        return;
-    }
-    if (auto* table = view->findChild<QTableView*>()) {
+        if (!printable->fillPrintDocument(portrait))
+            return;
+        CUniDruckenDlg::setDocumentName(portrait.name());
+    } else if (auto* table = view->findChild<QTableView*>()) {
         auto* header = view->findChild<CHtmlTextCtrl*>(QStringLiteral("headerLine"));
         const QString title = header ? plainText(header->text()) : view->windowTitle();
-        PrintSupport::printListModel(*table->model(), title, frame, ListRowModel::RawTextRole);
+        const ListTable list = PrintSupport::listFromModel(*table->model(), title, ListRowModel::RawTextRole);
+        for (PrintDocument* document : {&portrait, &landscape}) {
+            printList(list, *document, document == &landscape, PrintSupport::storedMargins(),
+                      CStammdaten().GetMinFontsize(), LoadText(29000));
+        }
+        CUniDruckenDlg::setDocumentName(toAnsi(title));
+    } else {
+        return;
     }
+    mainFrame->ShowView(101);
 }
 
 } // namespace
@@ -116,6 +130,7 @@ void registerProgramViews()
     ViewRegistry::registerView(6, [](QWidget* parent) { return new CBerichtDlg(parent); });
     ViewRegistry::registerView(7, [](QWidget* parent) { return new CStatistikDlg(parent); });
     ViewRegistry::registerView(8, [](QWidget* parent) { return new CStatProzentDlg(parent); });
+    ViewRegistry::registerView(101, [](QWidget* parent) { return new CUniDruckenDlg(parent); });
     if (!CommandRegistry::hasCommand(32818))
         CommandRegistry::registerCommand(32818, &printCurrentView);
     ViewRegistry::registerView(3, [](QWidget* parent) { return new CDauerDlg(parent); });
