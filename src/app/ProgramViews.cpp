@@ -6,6 +6,7 @@
 #include "store/VarBase.h"
 #include "ui/dialogs/AutoNotizenDlg.h"
 #include "ui/CsvExportSupport.h"
+#include "ui/views/BankingDlg.h"
 #include "ui/views/BuchenDlg.h"
 #include "ui/dialogs/HandbuchDlg.h"
 #include "ui/views/OptionDlg.h"
@@ -69,6 +70,7 @@ template <typename Dialog> void registerMasterDataDialog(int command)
 void registerProgramViews()
 {
     ViewRegistry::registerView(1, [](QWidget* parent) { return new CBuchenDlg(parent); });
+    ViewRegistry::registerView(5, [](QWidget* parent) { return new CBankingDlg(parent); });
     // Print, CSV export and search come with their own dialogs; until one is registered
     // the booking view shows them as not available yet.
     CBuchenDlg::setOutsideCommandAvailability([](int command) { return CommandRegistry::hasCommand(command); });
