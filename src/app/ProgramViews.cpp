@@ -24,6 +24,7 @@
 #include "ui/dialogs/OptionWaehrungDlg.h"
 #include "ui/dialogs/StammdatenListDlg.h"
 #include "ui/dialogs/SuchenDlg.h"
+#include "ui/views/BankingDlg.h"
 #include "ui/views/BerichtDlg.h"
 #include "ui/views/BuchenDlg.h"
 #include "ui/views/BudgetDlg.h"
@@ -148,6 +149,7 @@ void registerProgramViews()
             }
         }
     });
+    ViewRegistry::registerView(5, [](QWidget* parent) { return new CBankingDlg(parent); });
     // Print, CSV export and search come with their own dialogs; until one is registered
     // the booking view shows them as not available yet.
     CBuchenDlg::setOutsideCommandAvailability([](int command) { return CommandRegistry::hasCommand(command); });

@@ -1,0 +1,343 @@
+#include "ui/dialogs/BankingRunDlg.h"
+
+#include "banking/BankingRun.h"
+#include "banking/BankingText.h"
+#include "banking/PinStore.h"
+#include "banking/fints/HbciKonto.h"
+#include "base/Folders.h"
+#include "base/MessageSink.h"
+#include "base/StringTable.h"
+#include "store/UniStammdaten.h"
+#include "ui/UiText.h"
+#include "ui/controls/HtmlTextCtrl.h"
+#include "ui/dialogs/LedgerDialogParts.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <thread>
+
+// What the worker thread and the dialog share: the worker's own account copy and its run.
+// Kept alive by both, so a worker that outlives its dialog never touches freed memory.
+struct BankingRunShared
+{
+    CBankingKonto account;
+    std::unique_ptr<BankingRun> run;
+    std::thread thread;
+};
+
+namespace {
+
+BankingRunner& runner()
+{
+    static BankingRunner current = nullptr;
+    return current;
+}
+
+std::string (*&pinPrompt())(const std::string&)
+{
+    static std::string (*prompt)(const std::string&) = nullptr;
+    return prompt;
+}
+
+} // namespace
+
+CUniBankingRunDlg::CUniBankingRunDlg(const CBankingKonto& account, bool synchronizeOnly, QWidget* parent)
+    : QDialog(parent), m_shared(std::make_shared<BankingRunShared>())
+{
+    setObjectName(QStringLiteral("bankingRunDialog"));
+    setWindowTitle(uiText("Onlinebanking..."));
+    m_shared->account = account;
+    m_shared->run = std::make_unique<BankingRun>(m_shared->account, BankingConfig(), synchronizeOnly);
+
+    auto* layout = new QVBoxLayout(this);
+    m_heading = new CHtmlTextCtrl(this);
+    m_heading->setObjectName(QStringLiteral("headingText"));
+    m_heading->setMarkup(LoadText(97002));
+    m_heading->setMinimumHeight(36);
+    layout->addWidget(m_heading);
+    auto* name = new QLabel(fromAnsi(account.m_name), this);
+    name->setObjectName(QStringLiteral("accountNameLabel"));
+    layout->addWidget(name);
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("progressBar"));
+    m_progress->setRange(0, 0); // moves while the worker runs
+    m_progress->setTextVisible(false);
+    layout->addWidget(m_progress);
+    auto* buttons = new QDialogButtonBox(this);
+    m_cancel = buttons->addButton(uiText("Abbrechen"), QDialogButtonBox::RejectRole);
+    m_cancel->setObjectName(QStringLiteral("cancelButton"));
+    connect(m_cancel, &QPushButton::clicked, this, &CUniBankingRunDlg::reject);
+    layout->addWidget(buttons);
+    setMinimumWidth(420);
+
+    m_timer = new QTimer(this);
+    m_timer->setInterval(100);
+    connect(m_timer, &QTimer::timeout, this, &CUniBankingRunDlg::poll);
+}
+
+CUniBankingRunDlg::~CUniBankingRunDlg()
+{
+    if (m_started && m_shared->thread.joinable()) {
+        m_shared->run->requestCancel();
+        waitForWorker(5000);
+        if (m_shared->thread.joinable()) {
+            // A hanging transfer: the worker keeps its shared state and ends on its own.
+            m_shared->thread.detach();
+        }
+    }
+}
+
+const CBankingKonto& CUniBankingRunDlg::account() const
+{
+    return m_shared->account;
+}
+
+int CUniBankingRunDlg::exec()
+{
+    std::shared_ptr<BankingRunShared> shared = m_shared;
+    try {
+        shared->thread = std::thread([shared] { shared->run->run(); });
+    } catch (const std::system_error&) {
+        // No thread: the run counts as cancelled.
+        return QDialog::Rejected;
+    }
+    m_started = true;
+    m_timer->start();
+    return QDialog::exec();
+}
+
+void CUniBankingRunDlg::poll()
+{
+    BankingRun& run = *m_shared->run;
+    const int heading = run.headingId();
+    if (heading != m_shownHeading && heading != 0 && !run.cancelRequested()) {
+        m_shownHeading = heading;
+        m_heading->setMarkup("<htext>" + LoadText(heading));
+    }
+    if (run.running())
+        return;
+    m_timer->stop();
+    if (m_shared->thread.joinable())
+        m_shared->thread.join();
+    if (run.cancelled() || (run.cancelRequested() && !run.succeeded())) {
+        m_result.ok = false;
+        QDialog::reject();
+        return;
+    }
+    m_result.ok = true;
+    m_result.errorCode = run.succeeded() ? 0 : run.errorCode();
+    m_result.errorText = run.errorText();
+    m_result.imported = run.imported();
+    QDialog::accept();
+}
+
+void CUniBankingRunDlg::reject()
+{
+    if (!m_started || !m_shared->run->running()) {
+        QDialog::reject();
+        return;
+    }
+    // The worker stops at its next step; poll() closes the dialog when it has.
+    m_shared->run->requestCancel();
+    m_cancel->setEnabled(false);
+    m_heading->setMarkup(LoadText(97003));
+}
+
+void CUniBankingRunDlg::waitForWorker(int maxMilliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (m_shared->run->running() && clock.elapsed() < maxMilliseconds)
+        QThread::msleep(300);
+    if (!m_shared->run->running() && m_shared->thread.joinable())
+        m_shared->thread.join();
+}
+
+BankingRunResult RunBanking(CBankingKonto& account, bool synchronizeOnly, QWidget* parent)
+{
+    if (runner())
+        return runner()(account, synchronizeOnly, parent);
+    if (account.m_kind != BankKind::Hbci)
+        return {};
+    CUniBankingRunDlg dialog(account, synchronizeOnly, parent);
+    dialog.exec();
+    BankingRunResult result = dialog.result();
+    if (result.ok) {
+        // What the run learnt is kept even when it failed later on (a new system id).
+        const std::string typedPin = account.m_typedPin;
+        account = dialog.account();
+        account.m_typedPin = typedPin;
+    }
+    return result;
+}
+
+void SetBankingRunner(BankingRunner runner)
+{
+    ::runner() = runner;
+}
+
+CUniBankingErrorDlg::CUniBankingErrorDlg(const std::string& accountName, int code, const std::string& errorText,
+                                         QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("bankingErrorDialog"));
+    setWindowTitle(uiText("Fehler beim Banking"));
+    auto* layout = new QVBoxLayout(this);
+    auto* text = makeMarkupLabel(fromAnsi(BankingErrorReport(accountName, code, errorText)), this);
+    text->setObjectName(QStringLiteral("reportText"));
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(text, 1);
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* log = buttons->addButton(uiText("Protokoll anzeigen"), QDialogButtonBox::ActionRole);
+    log->setObjectName(QStringLiteral("showLogButton"));
+    QPushButton* mail = buttons->addButton(uiText("per Mail senden"), QDialogButtonBox::ActionRole);
+    mail->setObjectName(QStringLiteral("mailLogButton"));
+    QPushButton* ok = buttons->addButton(uiText("OK"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("okButton"));
+    ok->setDefault(true);
+    connect(log, &QPushButton::clicked, this, &CUniBankingErrorDlg::showLog);
+    connect(mail, &QPushButton::clicked, this, &CUniBankingErrorDlg::mailLog);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    layout->addWidget(buttons);
+    setMinimumWidth(480);
+}
+
+namespace {
+
+using ErrorReportSeam = void (*)(const std::string& report);
+ErrorReportSeam& errorReportSeam()
+{
+    static ErrorReportSeam seam = nullptr;
+    return seam;
+}
+
+} // namespace
+
+void SetErrorReportSeam(void (*seam)(const std::string& report))
+{
+    errorReportSeam() = seam;
+}
+
+void CUniBankingErrorDlg::Show(const std::string& accountName, int code, const std::string& errorText, QWidget* parent)
+{
+    if (errorReportSeam()) {
+        errorReportSeam()(BankingErrorReport(accountName, code, errorText));
+        return;
+    }
+    CUniBankingErrorDlg dialog(accountName, code, errorText, parent);
+    dialog.exec();
+}
+
+void CUniBankingErrorDlg::showLog()
+{
+    const QString path = QString::fromStdString(GetBaseFolder() + "/protokoll.txt");
+    if (!QFileInfo::exists(path) || !QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        ShowMessage(toAnsi(uiText("<h1>Protokoll nicht verfügbar</h1><br><br>Das Protokoll des Abrufs konnte nicht "
+                                  "geöffnet werden.")),
+                    MessageStyle::IconInformation);
+}
+
+void CUniBankingErrorDlg::mailLog()
+{
+    const QString path = QString::fromStdString(GetBaseFolder() + "/protokoll.txt");
+    const QString address = fromAnsi(CUniStammdaten().GetString("SupportAdresse", "support@zaldero.invalid"));
+    const int status = QProcess::execute(QStringLiteral("xdg-email"),
+                                         {QStringLiteral("--subject"), idText(29096), QStringLiteral("--body"),
+                                          idText(29097), QStringLiteral("--attach"), path, address});
+    if (status != 0)
+        ShowMessage(toAnsi(uiText("<h1>Kein Mailprogramm gefunden</h1><br><br>Öffnen Sie das Protokoll mit "
+                                  "'Protokoll anzeigen' und senden Sie es mit Ihrem Mailprogramm.")),
+                    MessageStyle::IconInformation);
+}
+
+CUniPinDlg::CUniPinDlg(const std::string& accountName, bool canKeep, QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("pinDialog"));
+    setWindowTitle(uiText("PIN erforderlich"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(makeMarkupLabel(fromAnsi("<h1><blue><b>" + PlainInMarkup(accountName)), this));
+    layout->addWidget(new QLabel(idText(97007), this));
+    m_pin = new QLineEdit(this);
+    m_pin->setObjectName(QStringLiteral("pinEdit"));
+    m_pin->setEchoMode(QLineEdit::Password);
+    m_pin->setMaxLength(64);
+    layout->addWidget(m_pin);
+    m_keep = new QCheckBox(uiText("PIN im Schlüsselbund speichern"), this);
+    m_keep->setObjectName(QStringLiteral("keepPinCheck"));
+    m_keep->setEnabled(canKeep);
+    layout->addWidget(m_keep);
+    auto* note = makeMarkupLabel(idText(canKeep ? 97004 : 97005), this);
+    note->setObjectName(QStringLiteral("keepPinNote"));
+    layout->addWidget(note);
+    addOkCancel(this, layout);
+    setMinimumWidth(380);
+    m_pin->setFocus();
+}
+
+std::string CUniPinDlg::pin() const
+{
+    return toAnsi(m_pin->text());
+}
+
+bool CUniPinDlg::keep() const
+{
+    return m_keep->isEnabled() && m_keep->isChecked();
+}
+
+void CUniPinDlg::accept()
+{
+    if (m_pin->text().size() < 5) {
+        ShowMessageId(29100, MessageStyle::IconInformation);
+        m_pin->setFocus();
+        return;
+    }
+    QDialog::accept();
+}
+
+void SetPinPrompt(std::string (*prompt)(const std::string& accountName))
+{
+    pinPrompt() = prompt;
+}
+
+bool EnsurePin(CBankingKonto& account, QWidget* parent)
+{
+    if (account.m_kind != BankKind::Hbci)
+        return true;
+    if (MovePinOutOfRecord(account))
+        account.Write();
+    if (FindPinForRun(account))
+        return true;
+    if (pinPrompt()) {
+        const std::string pin = pinPrompt()(account.m_name);
+        if (pin.size() < 5)
+            return false;
+        account.m_typedPin = pin;
+        return true;
+    }
+    PinStore& store = GetPinStore();
+    CUniPinDlg dialog(account.m_name, store.isAvailable(), parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    account.m_typedPin = dialog.pin();
+    if (dialog.keep() && account.m_hbciParams.size() > CHbciKonto::UserId) {
+        std::string error;
+        if (!store.store(account.m_hbciParams[CHbciKonto::BankCode], account.m_hbciParams[CHbciKonto::UserId],
+                         account.m_typedPin, error))
+            ShowMessage(FillText(97006, {PlainInMarkup(error)}), MessageStyle::IconWarning);
+    }
+    return true;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "banking/TurnoverListModel.h"
+
+#include <QWidget>
+#include <cstdint>
+#include <vector>
+
+class CBitmapCombo;
+class CButtonBar;
+class CHtmlTextCtrl;
+class CMyTabCtrl;
+class CNewListCtrl3;
+class QLabel;
+
+// The online banking view ("Bankumsätze"): the new or the booked turnovers of one bank
+// account or of all, the header link (fetch, or the period on the booked tab), the bank
+// account chooser and the footer with sum, count and recognised count. Rows and texts come
+// from TurnoverListModel; the view runs the commands: bank accounts, fetch, details,
+// manual booking, rules, new rule from a turnover, automatic booking, remove/delete,
+// period.
+class CBankingDlg : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CBankingDlg(QWidget* parent = nullptr);
+
+    TurnoverListModel& model() { return m_model; }
+    CNewListCtrl3* list() const { return m_list; }
+    // The ids of the selected rows, in list order.
+    std::vector<uint32_t> selectedIds() const;
+
+    Q_INVOKABLE bool handleCommand(int command);
+    Q_INVOKABLE bool isCommandEnabled(int command) const;
+
+    // Shows a tab (runs the recognition pass on the new tab) and refills.
+    void showTab(int tab);
+    // Fills list, header and footer from the model's current rows.
+    void refill(bool recognize);
+
+signals:
+    void commandRequested(int command);
+
+private:
+    void buildControls();
+    void fillAccountChooser();
+    void showRows();
+    void updateHeaderAndFooter();
+    void showContextMenu(const QPoint& pos);
+
+    void bankAccounts();
+    void fetch();
+    bool fetchAccount(CBankingKonto& account);
+    void details();
+    void manualBooking();
+    void rules();
+    void newRule();
+    void autoBook();
+    void removeTurnovers();
+    void choosePeriod();
+
+    TurnoverListModel m_model;
+    CButtonBar* m_buttons = nullptr;
+    CMyTabCtrl* m_tabs = nullptr;
+    CHtmlTextCtrl* m_header = nullptr;
+    CBitmapCombo* m_accounts = nullptr;
+    CNewListCtrl3* m_list = nullptr;
+    QLabel* m_footer = nullptr;
+};
