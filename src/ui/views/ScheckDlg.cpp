@@ -19,7 +19,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -379,7 +378,7 @@ void CScheckDlg::pasteCheque()
 {
     BookingListModel bookings;
     CBuchung booking;
-    if (!bookings.preparePaste(toAnsi(QApplication::clipboard()->text()), booking))
+    if (!bookings.preparePaste(booking))
         return;
     booking.m_cheque = 1;
     CBuchungDlg dialog(booking, this);
