@@ -20,13 +20,13 @@
 #include "ui/CommandIcons.h"
 #include "ui/Theme.h"
 #include "ui/UiMessageSink.h"
+#include "ui/dialogs/BackupRestoreDlg.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QScreen>
-
 #include <cstdio>
 #include <ctime>
 #include <unistd.h>
@@ -81,8 +81,8 @@ int Ckelvor4App::writeVersion()
     // The program's own folder stands for the build tree's release folder.
     char path[4096] = {};
     const ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    QString folder = n > 0 ? QFileInfo(QString::fromLocal8Bit(path, static_cast<int>(n))).absolutePath()
-                           : QDir::currentPath();
+    QString folder =
+        n > 0 ? QFileInfo(QString::fromLocal8Bit(path, static_cast<int>(n))).absolutePath() : QDir::currentPath();
     QFile file(folder + QStringLiteral("/version.htm"));
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         file.write(cp1252ToUtf8(version).c_str());
@@ -97,6 +97,7 @@ bool Ckelvor4App::InitInstance(const Options& options)
     store.SetFileName(GetBaseFolder() + "daten/kelvor4.vdt");
     // The book is checked before anything reads or writes it; damage, a file that cannot
     // be written or a folder that cannot be made is told once, here.
+    BookOpening::setRestoreHook(&CBackupRestoreDlg::restoreAtStart);
     switch (BookOpening::openAtStart(store, std::time(nullptr))) {
     case BookOpening::Outcome::Quit:
         m_quitChosen = true;

@@ -10,6 +10,7 @@
 #include "store/VarBase.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <vector>
 
 namespace BookOpening {
@@ -226,9 +227,17 @@ Outcome openAtStart(CVarBase& store, std::time_t now)
             }
             return readOnly(store, repairResultText(result, after));
         }
-        case 91034:
-            restoreHook()();
+        case 91034: {
+            // A backup replaces the file; what could still be read of it is kept beside it.
+            const RecordFileRepairResult copy = CopyRecordFileAside(path, copyPath);
+            if (!copy.ok) {
+                tell(fillText(LoadText(90001), {path8(copy.errorPath), systemErrorText(copy.error)}), Warning);
+                continue;
+            }
+            if (!restoreHook()())
+                std::remove(copy.copyPath.c_str());
             continue;
+        }
         default:
             return Outcome::Quit;
         }

@@ -176,3 +176,20 @@ RecordFileRepairResult RepairRecordFile(const std::string& path, const std::stri
     }
     return result;
 }
+
+RecordFileRepairResult CopyRecordFileAside(const std::string& path, const std::string& copyPath)
+{
+    RecordFileRepairResult result;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st = {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        result.error = errno;
+        result.errorPath = path;
+        if (fd >= 0)
+            ::close(fd);
+        return result;
+    }
+    result.ok = copyAside(fd, uint64_t(st.st_size), copyPath, result);
+    ::close(fd);
+    return result;
+}

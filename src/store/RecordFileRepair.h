@@ -30,3 +30,7 @@ std::string damagedCopyPath(const std::string& path, std::time_t now);
 // "-2", "-3" ... appended; the result says the name used). Nothing is changed when the copy
 // cannot be made whole. A file without damage is left alone (ok, nothing cleared, no copy).
 RecordFileRepairResult RepairRecordFile(const std::string& path, const std::string& copyPath);
+
+// Only the copy: before something replaces a damaged file (a restored backup), what could
+// still be read of it is kept beside it. ok when the copy is whole (result.copyPath names it).
+RecordFileRepairResult CopyRecordFileAside(const std::string& path, const std::string& copyPath);

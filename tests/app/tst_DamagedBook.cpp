@@ -7,6 +7,7 @@
 #include "base/Folders.h"
 #include "base/Language.h"
 #include "base/StringTable.h"
+#include "store/Backup.h"
 #include "store/BookOpening.h"
 #include "store/Buchung.h"
 #include "store/FirstRun.h"
@@ -15,9 +16,10 @@
 #include "store/VarBase.h"
 #include "ui/UiMessageSink.h"
 #include "ui/UiText.h"
-#include "ui/dialogs/UniBoxDlg.h"
 #include "ui/controls/ButtonBar.h"
 #include "ui/controls/NewListCtrl3.h"
+#include "ui/dialogs/BackupRestoreDlg.h"
+#include "ui/dialogs/UniBoxDlg.h"
 #include "ui/views/BuchenDlg.h"
 
 #include <QDir>
@@ -92,10 +94,12 @@ private slots:
     void cleanup();
     void damagedBookOpensReadOnlyOnRequest();
     void repairChosenInTheBoxMendsTheBook();
+    void restoreChosenInTheBoxBringsBackTheBackupAndKeepsTheDamagedFile();
 
 private:
-    // A book of the first-run records and 40 bookings of today, its middle overwritten.
-    void writeDamagedBook();
+    // A book of the first-run records and 40 bookings of today, its middle overwritten;
+    // backed up to backupPath before the damage when one is given.
+    void writeDamagedBook(const std::string& backupPath = {});
 
     PreparedApp m_app;
     std::unique_ptr<Ckelvor4App> m_program;
@@ -118,7 +122,7 @@ void TestDamagedBook::cleanup()
     GetGlobalBase().setReadOnly(false);
 }
 
-void TestDamagedBook::writeDamagedBook()
+void TestDamagedBook::writeDamagedBook(const std::string& backupPath)
 {
     m_path = GetBaseFolder() + "daten/kelvor4.vdt";
     QDir(QString::fromStdString(GetBaseFolder() + "daten")).removeRecursively();
@@ -133,6 +137,9 @@ void TestDamagedBook::writeDamagedBook()
         b.m_amount = 1000 + i;
         b.m_note = "Einkauf " + std::to_string(i);
         QVERIFY(b.Add());
+    }
+    if (!backupPath.empty()) {
+        QVERIFY(Backup::WriteBackup(Backup::fileList(), backupPath));
     }
     std::fstream file(m_path, std::ios::in | std::ios::out | std::ios::binary);
     file.seekp(40 * 256 + 17);
@@ -163,7 +170,8 @@ void TestDamagedBook::damagedBookOpensReadOnlyOnRequest()
 
     // One box: the file, what is wrong, how much could be read, the three choices.
     QCOMPARE(texts.size(), 1);
-    QCOMPARE(buttons.front(), (QStringList{"Nur lesend öffnen", "Reparieren", "Beenden"}));
+    QCOMPARE(buttons.front(),
+             (QStringList{"Nur lesend öffnen", "Reparieren", "Sicherung wiederherstellen", "Beenden"}));
     const QString text = texts.front();
     QVERIFY2(text.contains(QString::fromStdString(m_path)), qPrintable(text));
     QVERIFY2(text.contains(QString("%1 Buchungen und Daueraufträge").arg(intactBookings)), qPrintable(text));
@@ -238,6 +246,38 @@ void TestDamagedBook::repairChosenInTheBoxMendsTheBook()
     QCOMPARE(after.recordsPerClass(), check.recordsPerClass());
     QVERIFY(m_program->mainFrame()->ShowView(1));
     QVERIFY(m_program->mainFrame()->isCommandEnabled(32804));
+}
+
+void TestDamagedBook::restoreChosenInTheBoxBringsBackTheBackupAndKeepsTheDamagedFile()
+{
+    const std::string backup = GetBaseFolder() + "vorher.bk3";
+    writeDamagedBook(backup);
+    QStringList texts;
+    QList<QStringList> buttons;
+    // The first answer is a backup that is no backup: nothing changes and the question
+    // comes again; then the real one.
+    const std::string notABackup = GetBaseFolder() + "kein.bk3";
+    std::ofstream(notABackup) << "kein Backup";
+    CBackupRestoreDlg::setNextFileName(QString::fromStdString(notABackup));
+    CBackupRestoreDlg::setNextFileName(QString::fromStdString(backup));
+    answerBoxes({uiText("Sicherung wiederherstellen"), uiText("OK"), uiText("Sicherung wiederherstellen")}, &texts,
+                &buttons);
+    m_program = std::make_unique<Ckelvor4App>();
+    QVERIFY(m_program->InitInstance(Ckelvor4App::Options()));
+    CBackupRestoreDlg::clearFileNames();
+    QCOMPARE(texts.size(), 3);
+    QVERIFY(!GetGlobalBase().isReadOnly());
+
+    const RecordFileCheck after(m_path);
+    QCOMPARE(after.state(), RecordFileCheck::State::Valid);
+    QCOMPARE(after.recordsPerClass().at(CBuchung::TypeCode), 40u);
+    // The damaged file was copied aside unchanged before the backup replaced it, once.
+    QStringList copies = QDir(QString::fromStdString(GetBaseFolder() + "daten"))
+                             .entryList({QStringLiteral("kelvor4.vdt.damaged-*")}, QDir::Files);
+    QCOMPARE(copies.size(), 1);
+    QFile copy(QString::fromStdString(GetBaseFolder() + "daten/") + copies.front());
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), m_damaged);
 }
 
 QTEST_MAIN(TestDamagedBook)

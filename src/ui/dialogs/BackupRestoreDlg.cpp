@@ -158,6 +158,18 @@ void CBackupRestoreDlg::backUp()
     reject();
 }
 
+bool CBackupRestoreDlg::restoreAtStart()
+{
+    QString name;
+    if (!s_fileNames.isEmpty()) {
+        name = s_fileNames.takeFirst();
+    } else {
+        const QString filter = QStringLiteral("%1 (*.bk3)").arg(plainText(LoadText(327)));
+        name = QFileDialog::getOpenFileName(nullptr, uiText("Daten wiederherstellen"), QDir::homePath(), filter);
+    }
+    return !name.isEmpty() && Backup::RestoreBackup(fileSystemName(name));
+}
+
 void CBackupRestoreDlg::restore()
 {
     const QString name = askFileName(false);

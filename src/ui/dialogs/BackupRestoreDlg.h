@@ -22,6 +22,11 @@ public:
     explicit CBackupRestoreDlg(QWidget* parent = nullptr);
 
     static void setNextFileName(const QString& fileName);
+
+    // The restore offered by the start-up question on a damaged or empty book, before any
+    // window exists: asks for the backup file and restores it. True when the book's files
+    // were replaced (the start then checks them again).
+    static bool restoreAtStart();
     static void clearFileNames();
 
 public slots:
