@@ -117,7 +117,9 @@ bool Ckelvor4App::InitInstance(const Options& options)
     SetAmountFormat(AmountFormat{settings.GetKomma(), settings.GetWaehrung()});
     // Standing orders that fell due while the program was closed are booked before any
     // view opens; the completion list then reads their notes too.
-    StandingOrderPosting::postAllDue(Date::today());
+    // A book open read-only takes none of them; they are booked at the next writable start.
+    if (!store.isReadOnly())
+        StandingOrderPosting::postAllDue(Date::today());
     AutoNotes::rebuild();
     CMainFrame::applyFontSize(settings.GetFontSize());
 

@@ -15,6 +15,7 @@
 #include "store/RecordFileRepair.h"
 #include "store/VarBase.h"
 #include "ui/UiMessageSink.h"
+#include "ui/ReadOnlyMode.h"
 #include "ui/UiText.h"
 #include "ui/controls/ButtonBar.h"
 #include "ui/controls/NewListCtrl3.h"
@@ -215,6 +216,24 @@ void TestDamagedBook::damagedBookOpensReadOnlyOnRequest()
     QTest::keyClick(view->list(), Qt::Key_Delete);
     QTest::keyClick(view->list(), Qt::Key_Return);
     QVERIFY(!QApplication::activeModalWidget());
+    // The other views that change the book: standing orders, budget, online banking.
+    for (int viewId : {3, 4, 5}) {
+        QVERIFY(frame->ShowView(viewId));
+        auto* other = frame->currentViewWidget()->findChild<CButtonBar*>(QStringLiteral("buttonBar"));
+        QVERIFY(other);
+        int blocked = 0;
+        for (int i = 0; i < other->count(); ++i) {
+            if (!ReadOnlyMode::changesBook(other->command(i))) {
+                continue;
+            }
+            ++blocked;
+            QVERIFY2(other->isButtonDisabled(i), qPrintable(other->buttonText(i)));
+            // Keys and menus reach the view's commands without the bar.
+            emit other->commandTriggered(other->command(i));
+            QVERIFY2(!QApplication::activeModalWidget(), qPrintable(other->buttonText(i)));
+        }
+        QVERIFY2(blocked >= 3, qPrintable(QString::number(viewId)));
+    }
     QVERIFY(frame->ShowView(0));
     QVERIFY(frame->ShowView(1));
     QVERIFY2(sink.texts.empty(), sink.texts.empty() ? "" : sink.texts.front().c_str());

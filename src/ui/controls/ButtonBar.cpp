@@ -58,6 +58,11 @@ void CButtonBar::setCommand(int index, int command)
     }
 }
 
+int CButtonBar::command(int index) const
+{
+    return index >= 0 && index < count() ? m_buttons[size_t(index)].command : 0;
+}
+
 void CButtonBar::setMenu(int index, QMenu* menu)
 {
     if (index >= 0 && index < count()) {

@@ -28,6 +28,7 @@ public:
     QString buttonText(int index) const;
 
     void setCommand(int index, int command);
+    int command(int index) const;
     // The menu opened by the button (not owned); nullptr for none.
     void setMenu(int index, QMenu* menu);
     void setDisabled(int index, bool disabled);

@@ -10,6 +10,7 @@
 #include "ledger/LedgerSession.h"
 #include "store/MasterData.h"
 #include "ui/CommandIcons.h"
+#include "ui/ReadOnlyMode.h"
 #include "ui/UiText.h"
 #include "ui/controls/BitmapCombo.h"
 #include "ui/controls/ButtonBar.h"
@@ -72,8 +73,12 @@ void CBankingDlg::buildControls()
         uiText("Bankkonten|<b>Umsätze abrufen|Manuell buchen|Automatisch|Neue Regel|Regeln|Anzeigen|Entfernen"));
     const int commands[] = {Command::BankAccounts, Command::Fetch, Command::Manual,  Command::AutoBook,
                             Command::NewRule,      Command::Rules, Command::Details, Command::Remove};
-    for (int i = 0; i < m_buttons->count(); ++i)
+    for (int i = 0; i < m_buttons->count(); ++i) {
         m_buttons->setCommand(i, commands[i]);
+        // A book open read-only shows its changing commands disabled.
+        if (ReadOnlyMode::blocks(commands[i]))
+            m_buttons->setDisabled(i, true);
+    }
     connect(m_buttons, &CButtonBar::commandTriggered, this, [this](int command) {
         if (!handleCommand(command))
             emit commandRequested(command);
@@ -196,6 +201,8 @@ std::vector<uint32_t> CBankingDlg::selectedIds() const
 
 bool CBankingDlg::isCommandEnabled(int command) const
 {
+    if (ReadOnlyMode::blocks(command))
+        return false;
     const bool newTab = m_model.tab() == TurnoverListModel::NewTab;
     const bool selection = !m_list->selectedRowNumbers().isEmpty();
     switch (command) {
@@ -218,6 +225,9 @@ bool CBankingDlg::isCommandEnabled(int command) const
 
 bool CBankingDlg::handleCommand(int command)
 {
+    // Double clicks, keys and menus reach here too; a read-only book takes no change.
+    if (ReadOnlyMode::blocks(command))
+        return true;
     switch (command) {
     case Command::BankAccounts:
         bankAccounts();

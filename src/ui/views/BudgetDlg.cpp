@@ -5,6 +5,7 @@
 #include "store/MasterData.h"
 #include "store/Stammdaten.h"
 #include "ui/CommandIcons.h"
+#include "ui/ReadOnlyMode.h"
 #include "ui/UiText.h"
 #include "ui/controls/ButtonBar.h"
 #include "ui/controls/EAStatCtrl.h"
@@ -100,6 +101,9 @@ void CBudgetDlg::buildControls()
                                Command::Output,         Command::Manual,      Command::About};
     for (int i = 0; i < m_buttons->count(); ++i) {
         m_buttons->setCommand(i, barCommands[i]);
+        // A book open read-only shows its changing commands disabled.
+        if (ReadOnlyMode::blocks(barCommands[i]))
+            m_buttons->setDisabled(i, true);
     }
     auto* output = new QMenu(this);
     output->setToolTipsVisible(true);
@@ -165,8 +169,9 @@ void CBudgetDlg::buildControls()
     connect(m_list, &CNewListCtrl3::rowActivated, this,
             [this] { handleCommand(CStammdaten().GetBudgetDblclk() ? Command::Bookings : Command::Budget); });
     connect(m_list, &CNewListCtrl3::deletePressed, this, [this] { handleCommand(Command::DeleteCategory); });
-    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { m_buttons->setDisabled(4, !m_model.canEditBudget(currentRow())); });
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        m_buttons->setDisabled(4, ReadOnlyMode::blocks(Command::Budget) || !m_model.canEditBudget(currentRow()));
+    });
     layout->addWidget(m_list, 1);
 
     auto* status = new QHBoxLayout;
@@ -263,7 +268,7 @@ void CBudgetDlg::updateTexts()
             action->setChecked(CStammdaten().GetNurMitBudget());
         }
     }
-    m_buttons->setDisabled(4, !m_model.canEditBudget(currentRow()));
+    m_buttons->setDisabled(4, ReadOnlyMode::blocks(Command::Budget) || !m_model.canEditBudget(currentRow()));
     if (CEAStatCtrl* panel = GetNavigationPanel()) {
         panel->setBars(plainText(fromAnsi(BudgetModel::chartTitle())), plainText(fromAnsi(m_model.chartSubtitle())),
                        static_cast<int32_t>(m_model.plannedTotal()), static_cast<int32_t>(m_model.spentTotal()));
@@ -330,6 +335,9 @@ void CBudgetDlg::showContextMenu(const QPoint& pos)
 
 bool CBudgetDlg::handleCommand(int command)
 {
+    // Double clicks, keys and menus reach here too; a read-only book takes no change.
+    if (ReadOnlyMode::blocks(command))
+        return true;
     switch (command) {
     case Command::Budget:
         editBudget();
@@ -362,6 +370,8 @@ bool CBudgetDlg::handleCommand(int command)
 
 bool CBudgetDlg::isCommandEnabled(int command) const
 {
+    if (ReadOnlyMode::blocks(command))
+        return false;
     const int row = currentRow();
     const bool categoryRow = row >= 0 && row < m_model.rowCount() &&
                              m_model.row(row).kind != BudgetModel::RowKind::Empty &&

@@ -5,6 +5,7 @@
 #include "store/Buchung.h"
 #include "store/MasterData.h"
 #include "ui/CommandIcons.h"
+#include "ui/ReadOnlyMode.h"
 #include "ui/UiText.h"
 #include "ui/controls/BitmapCombo.h"
 #include "ui/controls/ButtonBar.h"
@@ -68,8 +69,12 @@ void CDauerDlg::buildControls()
     m_buttons->setText(uiText("Zurück|<b>Neuer Dauerauftrag|Bearbeiten|Löschen|Ausgabe|Handbuch|Info"));
     const int barCommands[] = {Command::Back,   Command::New,    Command::Edit, Command::Delete,
                                Command::Output, Command::Manual, Command::About};
-    for (int i = 0; i < m_buttons->count(); ++i)
+    for (int i = 0; i < m_buttons->count(); ++i) {
         m_buttons->setCommand(i, barCommands[i]);
+        // A book open read-only shows its changing commands disabled.
+        if (ReadOnlyMode::blocks(barCommands[i]))
+            m_buttons->setDisabled(i, true);
+    }
     m_outputMenu = new QMenu(this);
     m_outputMenu->addAction(CommandIcons::icon(Command::Print), uiText("&Drucken"), this,
                             [this] { emit commandRequested(Command::Print); });
@@ -223,6 +228,9 @@ void CDauerDlg::showContextMenu(const QPoint& pos)
 
 bool CDauerDlg::handleCommand(int command)
 {
+    // Double clicks, keys and menus reach here too; a read-only book takes no change.
+    if (ReadOnlyMode::blocks(command))
+        return true;
     switch (command) {
     case Command::New:
         newOrder();
@@ -246,6 +254,8 @@ bool CDauerDlg::handleCommand(int command)
 
 bool CDauerDlg::isCommandEnabled(int command) const
 {
+    if (ReadOnlyMode::blocks(command))
+        return false;
     const int selected = static_cast<int>(m_list->selectedRowNumbers().size());
     switch (command) {
     case Command::Edit:

@@ -4,6 +4,7 @@
 #include "store/Buchung.h"
 #include "store/MasterData.h"
 #include "ui/CommandIcons.h"
+#include "ui/ReadOnlyMode.h"
 #include "ui/UiText.h"
 #include "ui/controls/BitmapCombo.h"
 #include "ui/controls/ButtonBar.h"
@@ -72,8 +73,12 @@ void CScheckDlg::buildControls()
     m_buttons->setText(uiText("Zurück|<b>Neuer Scheck|Bearbeiten|Löschen|Abgebucht|Suchen|Ausgabe|Handbuch|Info"));
     const int barCommands[] = {Command::Back,   Command::New,    Command::Edit,   Command::Delete, Command::Cleared,
                                Command::Search, Command::Output, Command::Manual, Command::About};
-    for (int i = 0; i < m_buttons->count(); ++i)
+    for (int i = 0; i < m_buttons->count(); ++i) {
         m_buttons->setCommand(i, barCommands[i]);
+        // A book open read-only shows its changing commands disabled.
+        if (ReadOnlyMode::blocks(barCommands[i]))
+            m_buttons->setDisabled(i, true);
+    }
     m_outputMenu = new QMenu(this);
     m_outputMenu->addAction(CommandIcons::icon(Command::Print), uiText("&Drucken"), this,
                             [this] { emit commandRequested(Command::Print); });
@@ -299,6 +304,9 @@ void CScheckDlg::showContextMenu(const QPoint& pos)
 
 bool CScheckDlg::handleCommand(int command)
 {
+    // Double clicks, keys and menus reach here too; a read-only book takes no change.
+    if (ReadOnlyMode::blocks(command))
+        return true;
     switch (command) {
     case Command::New:
         newCheque();
@@ -334,6 +342,8 @@ bool CScheckDlg::handleCommand(int command)
 
 bool CScheckDlg::isCommandEnabled(int command) const
 {
+    if (ReadOnlyMode::blocks(command))
+        return false;
     const int selected = static_cast<int>(m_list->selectedRowNumbers().size());
     switch (command) {
     case Command::Edit:
