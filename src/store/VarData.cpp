@@ -277,6 +277,32 @@ bool CVarData::resolveMoveMark(CVarBase& base, uint32_t block, uint32_t id, bool
     return live;
 }
 
+// A move cut short by a crash can leave the record's old run behind, marked as moving.
+// While the live copy exists the reader drops it; once the record is deleted the reader
+// would take it for the only copy and the deleted record would come back. So a delete
+// clears every run of the id. The header lock is held.
+bool CVarData::clearLeftCopies(CVarBase& base)
+{
+    if (!base.indexLoaded() && !base.LoadIndex())
+        return false;
+    for (uint32_t block : base.blocksOfId(m_id)) {
+        uint8_t head[BlockSize];
+        if (!base.ReadBlocks(1, block, head))
+            return false;
+        const uint32_t n = head[2];
+        if (head[1] != 0 || n == 0 || le32(head + 4) != m_id)
+            continue;
+        std::vector<uint8_t> run(size_t(n) * BlockSize);
+        if (!base.ReadBlocks(n, block, run.data()) || !isCompleteRun(run.data(), n, m_typeCode))
+            continue;
+        const std::vector<uint8_t> zeros(size_t(n) * BlockSize, 0);
+        if (!base.WriteBlocks(n, block, zeros.data()))
+            return false;
+        base.SetIndex(block, n, 0);
+    }
+    return true;
+}
+
 // Whether a complete live run of this class with this id lies outside blocks block to
 // block + n - 1. The index must be loaded.
 bool CVarData::otherCopyExists(CVarBase& base, uint32_t block, uint32_t n, uint32_t id)
@@ -438,6 +464,7 @@ bool CVarData::Write(CVarBase* store)
                 m_blockCount = 0;
             }
         }
+        ok = ok && clearLeftCopies(base);
     } else if (old > 0 && need <= old && withinOnePage(first, old)) {
         // Stays in place: one write inside one page lands whole even if the process dies.
         const std::vector<uint8_t> blocks = buildBlocks(buffer, need, old, m_typeCode, m_id);

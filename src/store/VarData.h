@@ -166,6 +166,7 @@ private:
     RunState readRun(CVarBase& base, uint32_t block, uint32_t expectedId);
     bool resolveMoveMark(CVarBase& base, uint32_t block, uint32_t id, bool lockHeld);
     bool otherCopyExists(CVarBase& base, uint32_t block, uint32_t n, uint32_t id);
+    bool clearLeftCopies(CVarBase& base);
     bool markedRunIsOnlyCopy(CVarBase& base, uint32_t block, uint32_t id);
     bool locate(CVarBase& base);
     void loadFromPayloads(const uint8_t* blocks, uint32_t n);

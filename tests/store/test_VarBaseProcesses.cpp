@@ -246,6 +246,51 @@ TEST_F(EngineTest, CrashAtAnyWriteLeavesEveryCompleteRecord)
     EXPECT_GT(pieces, 14);
 }
 
+// A move cut short leaves the old run behind, marked. Deleting the record afterwards must
+// take that run too, or the deleted record comes back at the next read. The record moves
+// into a gap below it, so that the live copy is the one found first.
+TEST_F(EngineTest, DeletedRecordStaysDeletedAfterAMoveWasCutShort)
+{
+    TestRecord gap = makeRecord(1, 900);
+    ASSERT_TRUE(gap.Add());
+    TestRecord moving = makeRecord(2, 20);
+    ASSERT_TRUE(moving.Add());
+    gap.m_used = 0;
+    ASSERT_TRUE(gap.Write());
+    const std::vector<uint8_t> initial = fileBytes();
+
+    bool completed = false;
+    for (long pieces = 0; pieces < 50 && !completed; ++pieces) {
+        SCOPED_TRACE("crash after " + std::to_string(pieces) + " pieces");
+        writeFile(initial);
+        reopen();
+        const pid_t pid = forkChild([&] {
+            CVarBase::setCrashAfterWritePieces(pieces);
+            TestRecord t;
+            if (!t.Read(moving.m_id))
+                ::_exit(3);
+            t.text = textOf(2, 600);
+            if (!t.Write())
+                ::_exit(4);
+        });
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        completed = WIFEXITED(status);
+        ASSERT_TRUE(completed ? WEXITSTATUS(status) == 0 : WTERMSIG(status) == SIGKILL);
+
+        reopen();
+        TestRecord t;
+        ASSERT_TRUE(t.Read(moving.m_id));
+        t.m_used = 0;
+        ASSERT_TRUE(t.Write());
+        reopen();
+        EXPECT_TRUE(recordsOnDisk("after the delete").empty());
+        if (HasFailure())
+            break;
+    }
+    EXPECT_TRUE(completed);
+}
+
 // A child doing random operations is killed at random moments; it reports each operation
 // before it starts and after it ends, so the parent knows which record may be caught
 // halfway. Rounds run on the file the last one left.
