@@ -269,9 +269,7 @@ void CBerichtDlg::updatePanel()
     if (CEAStatCtrl* panel = GetNavigationPanel()) {
         const ReportModel::Panel data = m_model.panel();
         panel->setCurrencySymbol(QString::fromStdString(GetAmountFormat().symbol));
-        panel->setBars(fromAnsi(data.title), fromAnsi(data.subtitle),
-                       static_cast<int32_t>(std::clamp<int64_t>(data.income, INT32_MIN, INT32_MAX)),
-                       static_cast<int32_t>(std::clamp<int64_t>(data.expense, INT32_MIN, INT32_MAX)));
+        panel->setBars(fromAnsi(data.title), fromAnsi(data.subtitle), data.income, data.expense);
     }
 }
 

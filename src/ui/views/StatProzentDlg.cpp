@@ -225,9 +225,8 @@ void CStatProzentDlg::rebuild()
     if (CEAStatCtrl* panel = GetNavigationPanel()) {
         panel->setCurrencySymbol(QString::fromStdString(GetAmountFormat().symbol));
         const int64_t total = m_model.total();
-        const auto cents = static_cast<int32_t>(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
         panel->setBars(m_tabs->tabText(m_model.tab()), fromAnsi(LedgerSession::reportPeriod().text()),
-                       m_model.isIncome() ? cents : 0, m_model.isIncome() ? 0 : cents);
+                       m_model.isIncome() ? total : 0, m_model.isIncome() ? 0 : total);
     }
 }
 
