@@ -11,6 +11,7 @@ PACKAGES=(
     fonts-liberation fonts-dejavu-core fonts-fork-awesome
     xvfb xauth imagemagick xdg-utils
     gnome-keyring dbus-daemon
+    desktop-file-utils appstream
 )
 
 missing=()

@@ -26,7 +26,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScreen>
+#include <QTimer>
 #include <cstdio>
 #include <ctime>
 #include <unistd.h>
@@ -47,6 +49,9 @@ Ckelvor4App::Options Ckelvor4App::parseArguments(int argc, char** argv)
             options.base = QString::fromLocal8Bit(argv[++i]);
         } else if (arg.startsWith(QLatin1String("--base="))) {
             options.base = arg.mid(7);
+        } else if (!arg.startsWith(QLatin1Char('-')) && arg.endsWith(QLatin1String(".bk3"), Qt::CaseInsensitive)) {
+            // Made absolute now: the base folder becomes the working directory.
+            options.backupFile = QFileInfo(arg).absoluteFilePath();
         }
     }
     return options;
@@ -138,6 +143,12 @@ bool Ckelvor4App::InitInstance(const Options& options)
     return true;
 }
 
+void Ckelvor4App::offerBackupRestore(const QString& fileName)
+{
+    if (m_frame && CBackupRestoreDlg::restoreFile(fileName))
+        m_frame->closeWithoutStoring();
+}
+
 int Ckelvor4App::run(int& argc, char** argv)
 {
     const Options options = parseArguments(argc, argv);
@@ -151,10 +162,16 @@ int Ckelvor4App::run(int& argc, char** argv)
     QApplication::setApplicationName(QString::fromLatin1(RegistryProfile::ProgramTitle));
     QApplication::setOrganizationName(QString::fromLatin1(RegistryProfile::CompanyKey));
     QApplication::setWindowIcon(CommandIcons::stripIcon(56));
+    // Lets the desktop match the windows with the installed menu entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.zaldero.Zaldero"));
     UiMessageSink::install();
     if (!InitInstance(options)) {
         // Quitting is one of the answers to a damaged book, not a failure.
         return m_quitChosen ? 0 : 1;
+    }
+    if (!options.backupFile.isEmpty()) {
+        const QString file = options.backupFile;
+        QTimer::singleShot(0, m_frame.get(), [this, file] { offerBackupRestore(file); });
     }
     const int code = QApplication::exec();
     // After a restore the book on disk is the backup's and nothing may be added to it;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <memory>
 
 class CMainFrame;
@@ -19,6 +18,7 @@ public:
         bool version = false;        // "/version" anywhere, any case
         bool quitAfterStart = false; // "--quit-after-start"
         QString base;                // "--base DIR"
+        QString backupFile;          // a ".bk3" file to restore, opened from the file manager
     };
 
     // Reads the command line; unknown arguments are left to Qt.
@@ -38,6 +38,9 @@ public:
     // The steps after it; needs the QApplication. Answers false when the main window
     // cannot be created or the user chose to quit over a damaged book (quitChosen()).
     bool InitInstance(const Options& options);
+    // A backup file the program was started with: asks whether it replaces the book and,
+    // when it did, ends the program without storing anything (the next start shows it).
+    void offerBackupRestore(const QString& fileName);
     bool quitChosen() const { return m_quitChosen; }
 
     CMainFrame* mainFrame() const { return m_frame.get(); }

@@ -6,7 +6,9 @@
 #include "base/Cp1252.h"
 #include "base/Folders.h"
 #include "base/MessageSink.h"
+#include "store/Backup.h"
 #include "store/MasterData.h"
+#include "store/Person.h"
 #include "store/Stammdaten.h"
 #include "ui/controls/GroupCtrl2.h"
 #include "ui/dialogs/HandbuchDlg.h"
@@ -28,6 +30,7 @@ private slots:
     void firstRunCreatesDefaultRecords();
     void everyNavigationCommandShowsItsView();
     void manualPdfWithoutViewerSaysSo();
+    void backupFileOnTheCommandLineIsOfferedForRestore();
 
 private:
     QProcessEnvironment programEnvironment() const;
@@ -45,6 +48,47 @@ void TestStartup::initTestCase()
     // The closing-request socket lives in the temporary folder; a folder of our own keeps
     // test binaries that run at the same time from reaching each other's windows.
     qputenv("TMPDIR", m_home.path().toUtf8());
+}
+
+// A backup double-clicked in the file manager: the program starts with the file, asks,
+// and replaces the book only when the user agrees.
+void TestStartup::backupFileOnTheCommandLineIsOfferedForRestore()
+{
+    QTemporaryDir base;
+    QVERIFY(base.isValid());
+    QDir::setCurrent(m_home.path());
+    QByteArray relative = "sicherung.bk3";
+    QByteArray baseArg = base.path().toUtf8();
+    char* argv[] = {const_cast<char*>("zaldero"), const_cast<char*>("--base"), baseArg.data(),
+                    const_cast<char*>("notiz.txt"), relative.data()};
+    const Ckelvor4App::Options options = Ckelvor4App::parseArguments(5, argv);
+    QCOMPARE(options.backupFile, m_home.path() + "/sicherung.bk3");
+
+    m_app = std::make_unique<Ckelvor4App>();
+    QVERIFY(m_app->prepare(options));
+    QVERIFY(m_app->InitInstance(options));
+    const std::string book = GetGlobalBase().GetFileName();
+    QVERIFY(Backup::WriteBackup(Backup::fileList(), options.backupFile.toStdString()));
+    CPerson later;
+    later.m_name = "Nach der Sicherung";
+    QVERIFY(later.Add());
+
+    // Declined: nothing changes and the program goes on.
+    CUniBoxDlg::clearAnswers();
+    CUniBoxDlg::setNextAnswer(MessageResult::Cancel);
+    m_app->offerBackupRestore(options.backupFile);
+    QVERIFY(m_app->mainFrame()->storesOnClose());
+    CPerson still;
+    QVERIFY(still.Read(later.m_id));
+
+    // Agreed: the book is the backup's and the program ends without storing.
+    CUniBoxDlg::setNextAnswer(MessageResult::Ok);
+    CUniBoxDlg::setNextAnswer(MessageResult::Ok);
+    m_app->offerBackupRestore(options.backupFile);
+    QVERIFY(!m_app->mainFrame()->storesOnClose());
+    CPerson gone;
+    QVERIFY(!gone.Read(later.m_id));
+    m_app.reset();
 }
 
 // "Handbuch als PDF öffnen" did nothing visible on a desktop without a PDF program.

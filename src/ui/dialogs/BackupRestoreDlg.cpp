@@ -170,16 +170,20 @@ bool CBackupRestoreDlg::restoreAtStart()
     return !name.isEmpty() && Backup::RestoreBackup(fileSystemName(name));
 }
 
+bool CBackupRestoreDlg::restoreFile(const QString& fileName)
+{
+    if (ShowMessageId(330, MessageStyle::OkCancel | MessageStyle::IconQuestion | MessageStyle::DefaultButton2) !=
+        MessageResult::Ok)
+        return false;
+    if (!Backup::RestoreBackup(fileSystemName(fileName)))
+        return false;
+    ShowMessageId(331, MessageStyle::Ok | MessageStyle::IconInformation);
+    return true;
+}
+
 void CBackupRestoreDlg::restore()
 {
     const QString name = askFileName(false);
-    if (name.isEmpty())
-        return;
-    if (ShowMessageId(330, MessageStyle::OkCancel | MessageStyle::IconQuestion | MessageStyle::DefaultButton2) !=
-        MessageResult::Ok)
-        return;
-    if (!Backup::RestoreBackup(fileSystemName(name)))
-        return;
-    ShowMessageId(331, MessageStyle::Ok | MessageStyle::IconInformation);
-    accept();
+    if (!name.isEmpty() && restoreFile(name))
+        accept();
 }

@@ -27,6 +27,9 @@ public:
     // window exists: asks for the backup file and restores it. True when the book's files
     // were replaced (the start then checks them again).
     static bool restoreAtStart();
+    // Restores the named backup after the question whether to replace the book; true when
+    // it was restored (the caller then ends the program without storing anything).
+    static bool restoreFile(const QString& fileName);
     static void clearFileNames();
 
 public slots:
