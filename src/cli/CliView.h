@@ -99,6 +99,11 @@ int cliBuildView(const std::string& name, const std::vector<std::string>& argume
 // Prints a table as "view" does: the header, the title line, the rows, the foot.
 void cliPrintTable(const CliViewTable& table);
 
+class BookingListModel;
+// The booking list's table (also in search mode): its rows, the visible columns, the
+// status bar and the income and expense totals, and its CSV export.
+void cliBookingTable(const BookingListModel& model, CliViewTable& table);
+
 // Output shared by the printers: Windows-1252 text printed as UTF-8, one line.
 void cliPrintLine(const std::string& cp1252);
 // A cell as one field of a line: a line break inside it becomes "\n", a tab "\t", a

@@ -17,8 +17,6 @@
 
 #include <string>
 
-void cliBookingTable(const BookingListModel& model, CliViewTable& table);
-
 namespace {
 
 constexpr int NameColumnId = 95017;

@@ -15,8 +15,6 @@ constexpr int ExpenseTextId = 4106;
 
 } // namespace
 
-// The booking list's rows in the visible columns, then the status bar and the totals;
-// shared by the booking list and its search mode.
 void cliBookingTable(const BookingListModel& model, CliViewTable& table)
 {
     table.header = model.headerText();
