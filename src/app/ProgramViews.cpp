@@ -112,11 +112,17 @@ void printCurrentView(QWidget* frame)
         auto* header = view->findChild<CHtmlTextCtrl*>(QStringLiteral("headerLine"));
         const QString title = header ? plainText(header->text()) : view->windowTitle();
         const ListTable list = PrintSupport::listFromModel(*table->model(), title, ListRowModel::RawTextRole);
+        bool adjusted = false;
         for (PrintDocument* document : {&portrait, &landscape}) {
-            printList(list, *document, document == &landscape, PrintSupport::storedMargins(),
-                      CStammdaten().GetMinFontsize(), LoadText(29000));
+            adjusted = printList(list, *document, document == &landscape, PrintSupport::storedMargins(),
+                                 CStammdaten().GetMinFontsize(), LoadText(29000))
+                           .adjusted ||
+                       adjusted;
         }
         CUniDruckenDlg::setDocumentName(toAnsi(title));
+        // Told once, before the preview opens: where the smallest print size is chosen.
+        if (adjusted)
+            ShowMessageId(352, MessageStyle::Ok | MessageStyle::IconInformation);
     } else {
         return;
     }

@@ -10,6 +10,7 @@
 #include "banking/PinStore.h"
 #include "banking/Recognition.h"
 #include "banking/RuleList.h"
+#include "banking/TurnoverCsv.h"
 #include "banking/TurnoverListModel.h"
 #include "banking/TurnoverStore.h"
 #include "banking/fints/BankDirectory.h"
@@ -19,8 +20,8 @@
 #include "base/DateFormat.h"
 #include "base/Folders.h"
 #include "base/StringTable.h"
-#include "cli/BankingCli.h"
 #include "cli/CliCommand.h"
+#include "cli/CliView.h"
 #include "ledger/LedgerSession.h"
 #include "store/MasterData.h"
 #include "store/RecordFileCheck.h"
@@ -39,6 +40,29 @@ int complain(const std::string& command, int code, const std::string& message)
 {
     std::fprintf(stderr, "zaldero-cli %s: %s\n", command.c_str(), message.c_str());
     return code;
+}
+
+bool OpenBankingBook(const std::string& command, int& exitCode)
+{
+    CVarBase& base = GetGlobalBase();
+    const RecordFileCheck check(base.GetFileName());
+    if (check.state() == RecordFileCheck::State::Missing) {
+        exitCode = complain(command, ExitFailure, "there is no book at " + base.GetFileName());
+        return false;
+    }
+    if (check.state() == RecordFileCheck::State::Damaged) {
+        exitCode =
+            complain(command, ExitFailure, "the record file " + base.GetFileName() + " is damaged: " + check.problem());
+        return false;
+    }
+    CStammdaten settings;
+    SetAmountFormat(AmountFormat{settings.GetKomma(), settings.GetWaehrung()});
+    if (!base.Open()) {
+        exitCode = ExitFailure;
+        return false;
+    }
+    GetMasterData().reload();
+    return true;
 }
 
 bool leftovers(const std::string& command, const CliArgs& args, size_t positional, int& exitCode)
@@ -67,29 +91,6 @@ bool readId(const std::string& text, uint32_t& id)
         return false;
     id = static_cast<uint32_t>(value);
     return true;
-}
-
-void printLine(const std::string& cp1252)
-{
-    std::printf("%s\n", cp1252ToUtf8(cp1252).c_str());
-}
-
-// Cells keep their markup; a line break inside a cell is written as "\n" so that one row
-// stays one line.
-std::string cellText(const std::string& cell)
-{
-    std::string out;
-    for (const char c : cell) {
-        if (c == '\r')
-            continue;
-        if (c == '\n')
-            out += "\\n";
-        else if (c == '\t')
-            out += ' ';
-        else
-            out += c;
-    }
-    return out;
 }
 
 std::string directoryPath()
@@ -475,75 +476,91 @@ const CliCommand bookTurnoverEntry("book-turnover",
 
 } // namespace
 
-bool OpenBankingBook(const std::string& command, int& exitCode)
+namespace {
+
+constexpr int BankAccountsTitleId = 95100;
+constexpr int RulesTitleId = 95101;
+
+std::string joined(const std::string& first, const std::vector<std::string>& rest)
 {
-    CVarBase& base = GetGlobalBase();
-    const RecordFileCheck check(base.GetFileName());
-    if (check.state() == RecordFileCheck::State::Missing) {
-        exitCode = complain(command, ExitFailure, "there is no book at " + base.GetFileName());
-        return false;
-    }
-    if (check.state() == RecordFileCheck::State::Damaged) {
-        exitCode =
-            complain(command, ExitFailure, "the record file " + base.GetFileName() + " is damaged: " + check.problem());
-        return false;
-    }
-    CStammdaten settings;
-    SetAmountFormat(AmountFormat{settings.GetKomma(), settings.GetWaehrung()});
-    if (!base.Open()) {
-        exitCode = ExitFailure;
-        return false;
-    }
-    GetMasterData().reload();
-    return true;
+    std::string line = first;
+    for (const std::string& part : rest)
+        line += "\t" + part;
+    return line;
 }
 
-void PrintBankAccounts()
+int buildBankAccounts(const CliViewRequest&, CliViewTable& table)
 {
     const auto titles = BankAccountColumnTitles();
-    printLine("id\t" + titles[0] + "\t" + titles[1] + "\t" + titles[2] + "\t" + titles[3]);
-    for (const BankAccountRow& row : BankAccountRows()) {
-        std::string line = std::to_string(row.id);
-        for (const std::string& cell : row.cells)
-            line += "\t" + cellText(cell);
-        printLine(line);
-    }
+    table.titles.assign(titles.begin(), titles.end());
+    table.align.assign(table.titles.size(), 0);
+    table.titleLine = joined("id", table.titles);
+    table.documentName = LoadText(BankAccountsTitleId);
+    for (const BankAccountRow& row : BankAccountRows())
+        table.rows.push_back({row.id, {row.cells.begin(), row.cells.end()}});
+    return 0;
 }
 
-void PrintTurnovers(uint32_t bankAccount, bool booked)
+// The new turnovers after the recognition pass, as the view runs it when it shows them,
+// or the booked ones of the period.
+int buildTurnovers(const CliViewRequest& request, CliViewTable& table)
 {
+    uint32_t bankAccount = 0;
+    if (const std::string* text = request.option("--account"); text && !cliReadId(*text, bankAccount))
+        return cliViewUsage(request, "--account needs a bank account id (0 for all)");
+    const bool booked = request.flag("--booked") || request.tab == TurnoverListModel::BookedTab;
+    if (request.tab > TurnoverListModel::BookedTab)
+        return cliViewUsage(request, "--tab is 0 (new turnovers) or 1 (booked turnovers)");
     TurnoverListModel model;
     model.loadBankAccounts();
+    if (bankAccount != 0) {
+        bool known = false;
+        for (const CBankingKonto& account : model.bankAccounts())
+            known = known || account.id() == bankAccount;
+        if (!known)
+            return cliViewUsage(request, "there is no bank account " + std::to_string(bankAccount));
+    }
     model.setBankAccount(bankAccount);
     model.setTab(booked ? TurnoverListModel::BookedTab : TurnoverListModel::NewTab);
     if (!booked)
         model.recognize();
     model.fill();
-    printLine(model.headerText());
-    std::string header = "id";
-    for (const std::string& title : model.columnTitles())
-        header += "\t" + title;
-    printLine(header);
-    for (const TurnoverRow& row : model.rows()) {
-        std::string line = std::to_string(row.id);
-        for (const std::string& cell : row.cells)
-            line += "\t" + cellText(cell);
-        printLine(line);
-    }
+    table.header = model.headerText();
+    const auto titles = model.columnTitles();
+    table.titles.assign(titles.begin(), titles.end());
+    table.align = {0, 0, 0, 0, 2};
+    table.titleLine = joined("id", table.titles);
+    for (const TurnoverRow& row : model.rows())
+        table.rows.push_back({row.id, {row.cells.begin(), row.cells.end()}});
     std::string footer = model.sumText() + "\t" + model.countText();
     if (!booked)
         footer += "\t" + model.recognisedText();
-    printLine(footer);
+    table.foot.push_back(footer);
+    table.csv = turnoversCsvTable(model);
+    table.csvKind = CsvExportKind::Turnovers;
+    return 0;
 }
 
-void PrintRules()
+int buildRules(const CliViewRequest&, CliViewTable& table)
 {
     const auto titles = RuleColumnTitles();
-    printLine("id\t" + titles[0] + "\t" + titles[1] + "\t" + titles[2]);
-    for (const RuleRow& row : RuleRows()) {
-        std::string line = std::to_string(row.id);
-        for (const std::string& cell : row.cells)
-            line += "\t" + cellText(cell);
-        printLine(line);
-    }
+    table.titles.assign(titles.begin(), titles.end());
+    table.align.assign(table.titles.size(), 0);
+    table.titleLine = joined("id", table.titles);
+    table.documentName = LoadText(RulesTitleId);
+    for (const RuleRow& row : RuleRows())
+        table.rows.push_back({row.id, {row.cells.begin(), row.cells.end()}});
+    return 0;
 }
+
+} // namespace
+
+const CliView bankAccountsView("bank-accounts", "",
+                               "the bank accounts of online banking with their kind, bank, account and last fetch", {},
+                               {}, buildBankAccounts);
+const CliView turnoversView("turnovers", "[--account BANKACCOUNT] [--booked | --tab 0|1]",
+                            "the new turnovers of a bank account (0 or none: all) after the recognition pass, or "
+                            "with --booked the booked ones of the period, with the sum, count and recognised count",
+                            {"--account"}, {"--booked"}, buildTurnovers);
+const CliView rulesView("rules", "", "the recognition rules with their bank account and what they book", {}, {},
+                        buildRules);

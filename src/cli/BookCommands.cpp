@@ -1,5 +1,8 @@
 // The book commands of zaldero-cli: init, add-booking, records, delete.
 
+#include "banking/BankingItem.h"
+#include "banking/BankingKonto.h"
+#include "banking/TurnoverStore.h"
 #include "base/Amount.h"
 #include "base/Cp1252.h"
 #include "base/DateFormat.h"
@@ -552,6 +555,15 @@ private:
     std::string m_message;
 };
 
+size_t turnoversOf(uint32_t bankAccount)
+{
+    size_t count = 0;
+    CBankingItem item;
+    while (item.Next())
+        count += item.m_bankAccount == bankAccount ? 1 : 0;
+    return count;
+}
+
 bool deleteBooking(uint32_t id, MessageSink& answers)
 {
     constexpr int DeleteStandingOrderId = 207;
@@ -628,6 +640,23 @@ int runDelete(CliContext& context)
     case CBuchung::TypeCode:
         deleted = deleteBooking(id, answers);
         break;
+    case CBankingKonto::TypeCode: {
+        // Its turnovers go with it, as with the program's question; like an account's
+        // bookings, that takes --force.
+        const size_t turnovers = turnoversOf(id);
+        if (turnovers > 0 && !force) {
+            setMessageSink(nullptr);
+            return failure(cmd, "record " + rest[0] + " was not deleted: the bank account has " +
+                                    std::to_string(turnovers) +
+                                    " turnover(s), which go with it (give --force to delete them as well)");
+        }
+        deleted = TurnoverStore::DeleteBankAccounts({id});
+        break;
+    }
+    case CBankingItem::TypeCode:
+        // Bookings made from the turnover stay.
+        deleted = TurnoverStore::DeleteTurnovers({id});
+        break;
     default: {
         // Records of online banking: their own fields do not matter for a deletion.
         RawRecord record(type);
@@ -662,8 +691,9 @@ const CliCommand recordsCommand("records", "records [--type N]",
 const CliCommand deleteCommand("delete", "delete ID [--force] [--replace ID]",
                                "deletes the record with this id by the program's rules: a category that bookings "
                                "use needs --replace with the category they move to, a main category its "
-                               "sub-categories deleted first; an account with bookings (which go with it) and a "
-                               "standing order need --force",
+                               "sub-categories deleted first; an account with bookings (which go with it), a "
+                               "bank account with turnovers (which go with it) and a standing order need --force; "
+                               "a turnover goes alone, the bookings made from it stay",
                                runDelete);
 
 } // namespace

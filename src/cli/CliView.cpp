@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -51,7 +52,10 @@ bool readNumber(const std::string& text, int low, int high, int& value)
 int takeOptions(const CliView& view, CliArgs& args, CliViewRequest& request, const std::string& command)
 {
     std::string accountText, fromText, toText, yearText, tabText;
-    request.hasAccount = args.option("--account", accountText);
+    // A view may take --account as its own (the turnovers name a bank account).
+    const auto& own = view.ownOptions;
+    if (std::find(own.begin(), own.end(), "--account") == own.end())
+        request.hasAccount = args.option("--account", accountText);
     const bool hasFrom = args.option("--from", fromText);
     const bool hasTo = args.option("--to", toText);
     request.hasYear = args.option("--year", yearText);
@@ -102,7 +106,10 @@ int takeOptions(const CliView& view, CliArgs& args, CliViewRequest& request, con
     return 0;
 }
 
-int runView(const std::string& name, const std::vector<std::string>& arguments, const std::string& command)
+// Opens the book and sets the session for the view; then calls run, closes the book and
+// answers run's exit code (or the code of a mistake before it).
+int withView(const std::string& name, const std::vector<std::string>& arguments, const std::string& command,
+             const std::function<int(const CliView&, const CliViewRequest&)>& run)
 {
     const CliView* view = CliView::find(name);
     if (!view)
@@ -133,9 +140,22 @@ int runView(const std::string& name, const std::vector<std::string>& arguments, 
     LedgerSession::reset();
     LedgerSession::setCurrentAccount(request.account);
     LedgerSession::currentPeriod() = request.period;
-    const int code = view->printer(request);
+    const int code = run(*view, request);
     base.Close();
     return code;
+}
+
+int runView(const std::string& name, const std::vector<std::string>& arguments, const std::string& command)
+{
+    return withView(name, arguments, command, [](const CliView& view, const CliViewRequest& request) {
+        if (view.printer)
+            return view.printer(request);
+        CliViewTable table;
+        if (const int code = view.builder(request, table))
+            return code;
+        cliPrintTable(table);
+        return 0;
+    });
 }
 
 int viewCommand(CliContext& context)
@@ -173,6 +193,36 @@ CliView::CliView(std::string name_, std::string usage_, std::string summary_, st
     const auto at = std::lower_bound(views.begin(), views.end(), this,
                                      [](const CliView* a, const CliView* b) { return a->name < b->name; });
     views.insert(at, this);
+}
+
+CliView::CliView(std::string name_, std::string usage_, std::string summary_, std::vector<std::string> ownOptions_,
+                 std::vector<std::string> ownFlags_, CliViewBuilder builder_)
+    : CliView(std::move(name_), std::move(usage_), std::move(summary_), std::move(ownOptions_), std::move(ownFlags_),
+              CliViewPrinter())
+{
+    builder = std::move(builder_);
+}
+
+int cliBuildView(const std::string& name, const std::vector<std::string>& arguments, const std::string& command,
+                 CliViewTable& table)
+{
+    return withView(name, arguments, command, [&](const CliView& view, const CliViewRequest& request) {
+        if (!view.builder)
+            return complain(command, ExitUsage, "the view \"" + name + "\" has no table to write");
+        return view.builder(request, table);
+    });
+}
+
+void cliPrintTable(const CliViewTable& table)
+{
+    if (!table.header.empty())
+        cliPrintLine(table.header);
+    if (!table.titleLine.empty())
+        cliPrintLine(table.titleLine);
+    for (const CliViewTable::Row& row : table.rows)
+        cliPrintRow(row.id, row.cells);
+    for (const std::string& line : table.foot)
+        cliPrintLine(line);
 }
 
 const std::vector<const CliView*>& CliView::all()

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "ledger/CsvExport.h"
 #include "ledger/Period.h"
+#include "output/ReportLayout.h"
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +39,34 @@ struct CliViewRequest
 // A printer answers the exit code: 0, or what cliViewUsage/cliViewFailure answer.
 using CliViewPrinter = std::function<int(const CliViewRequest&)>;
 
+// What a view shows, taken from its model once, for the three outputs of the cli: the
+// rows as text ("view"), the print document ("pdf") and the CSV file ("export-csv").
+struct CliViewTable
+{
+    struct Row
+    {
+        uint32_t id = 0;
+        std::vector<std::string> cells; // list row markup, as the view draws them
+    };
+
+    std::string header;              // the view's header line (markup)
+    std::string titleLine;           // printed under the header when set
+    std::vector<std::string> titles; // the column titles
+    std::vector<int> align;          // per column: 0 left, 1 centre, 2 right
+    std::vector<Row> rows;
+    std::vector<size_t> shownColumns;  // the cells the titles belong to (empty: all)
+    std::vector<std::string> foot;     // status bar and totals, one line each
+    std::optional<ReportTable> report; // a report prints through the report layout
+    std::string printTitle;            // a report's title block
+    bool landscape = false;            // a report printed across
+    std::optional<CsvTable> csv;       // the view's CSV export, when it has one
+    CsvExportKind csvKind = CsvExportKind::Bookings;
+    std::string documentName; // the print document's name
+};
+
+// A builder fills the table from the view's model; it answers the exit code like a printer.
+using CliViewBuilder = std::function<int(const CliViewRequest&, CliViewTable&)>;
+
 class CliView
 {
 public:
@@ -43,6 +74,10 @@ public:
     // view's own part, e.g. "[--text T] [--amount A]"; summary: what the view lists.
     CliView(std::string name, std::string usage, std::string summary, std::vector<std::string> ownOptions,
             std::vector<std::string> ownFlags, CliViewPrinter printer);
+
+    // A view that hands its table to the printer, the PDF and the CSV export alike.
+    CliView(std::string name, std::string usage, std::string summary, std::vector<std::string> ownOptions,
+            std::vector<std::string> ownFlags, CliViewBuilder builder);
 
     static const std::vector<const CliView*>& all();
     static const CliView* find(const std::string& name);
@@ -53,7 +88,21 @@ public:
     std::vector<std::string> ownOptions;
     std::vector<std::string> ownFlags;
     CliViewPrinter printer;
+    CliViewBuilder builder; // empty for a view that only prints
 };
+
+// Runs a view's builder with the book open and the session set as for "view": takes the
+// shared and the view's own options from arguments. Answers 0 with table filled, or the
+// exit code after telling the mistake (command names the caller in messages).
+int cliBuildView(const std::string& name, const std::vector<std::string>& arguments, const std::string& command,
+                 CliViewTable& table);
+// Prints a table as "view" does: the header, the title line, the rows, the foot.
+void cliPrintTable(const CliViewTable& table);
+
+class BookingListModel;
+// The booking list's table (also in search mode): its rows, the visible columns, the
+// status bar and the income and expense totals, and its CSV export.
+void cliBookingTable(const BookingListModel& model, CliViewTable& table);
 
 // Output shared by the printers: Windows-1252 text printed as UTF-8, one line.
 void cliPrintLine(const std::string& cp1252);

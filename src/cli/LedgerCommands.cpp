@@ -4,6 +4,7 @@
 #include "base/StringTable.h"
 #include "cli/CliView.h"
 #include "ledger/BookingListModel.h"
+#include "ledger/CsvTables.h"
 
 #include <string>
 
@@ -12,16 +13,38 @@ namespace {
 constexpr int IncomeTextId = 4105;
 constexpr int ExpenseTextId = 4106;
 
-int printBookings(const CliViewRequest&)
+} // namespace
+
+void cliBookingTable(const BookingListModel& model, CliViewTable& table)
+{
+    table.header = model.headerText();
+    const BookingColumns& columns = model.columns();
+    std::vector<size_t> visible;
+    for (int c = 0; c < BookingColumnCount; ++c) {
+        if (columns.visible[static_cast<size_t>(c)]) {
+            visible.push_back(static_cast<size_t>(c));
+            table.titles.push_back(BookingColumns::title(static_cast<BookingColumn>(c)));
+            table.align.push_back(BookingColumns::rightAligned(static_cast<BookingColumn>(c)) ? 2 : 0);
+        }
+    }
+    table.shownColumns = visible;
+    table.rows.reserve(model.rows().size());
+    for (const BookingRow& row : model.rows())
+        table.rows.push_back({row.id, {row.cells.begin(), row.cells.end()}});
+    table.foot.push_back(model.statusLabel({}) + "\t" + model.statusValueText({}));
+    table.foot.push_back(LoadText(IncomeTextId) + "\t" + BookingListModel::amountCell(model.incomeTotal()));
+    table.foot.push_back(LoadText(ExpenseTextId) + "\t" + BookingListModel::amountCell(model.expenseTotal()));
+    table.csv = bookingsCsvTable(model);
+    table.csvKind = CsvExportKind::Bookings;
+}
+
+namespace {
+
+int buildBookings(const CliViewRequest&, CliViewTable& table)
 {
     BookingListModel model;
     model.fill();
-    cliPrintLine(model.headerText());
-    for (const BookingRow& row : model.rows())
-        cliPrintRow(row.id, row.cells);
-    cliPrintLine(model.statusLabel({}) + "\t" + model.statusValueText({}));
-    cliPrintLine(LoadText(IncomeTextId) + "\t" + BookingListModel::amountCell(model.incomeTotal()));
-    cliPrintLine(LoadText(ExpenseTextId) + "\t" + BookingListModel::amountCell(model.expenseTotal()));
+    cliBookingTable(model, table);
     return 0;
 }
 
@@ -31,4 +54,4 @@ const CliView bookingsView("bookings", "",
                            "the bookings of an account (0 or none: all accounts) in a period (none: the current "
                            "month) as the booking list shows them, with the status bar and the income and expense "
                            "totals",
-                           {}, {}, printBookings);
+                           {}, {}, buildBookings);

@@ -9,6 +9,7 @@
 #include "cli/CliView.h"
 #include "ledger/BookingListModel.h"
 #include "ledger/ChequeListModel.h"
+#include "ledger/CsvTables.h"
 #include "ledger/StandingOrderListModel.h"
 #include "ledger/StandingOrderPosting.h"
 #include "store/Buchung.h"
@@ -35,36 +36,49 @@ int complain(const std::string& command, int code, const std::string& message)
     return code;
 }
 
-void printTotals(int64_t income, int64_t expense)
+void addTotals(CliViewTable& table, int64_t income, int64_t expense)
 {
-    cliPrintLine(LoadText(IncomeTextId) + "\t" + BookingListModel::amountCell(income));
-    cliPrintLine(LoadText(ExpenseTextId) + "\t" + BookingListModel::amountCell(expense));
+    table.foot.push_back(LoadText(IncomeTextId) + "\t" + BookingListModel::amountCell(income));
+    table.foot.push_back(LoadText(ExpenseTextId) + "\t" + BookingListModel::amountCell(expense));
 }
 
-int printStandingOrders(const CliViewRequest&)
+int buildStandingOrders(const CliViewRequest&, CliViewTable& table)
 {
     StandingOrderListModel model;
     model.fill();
-    cliPrintLine(model.headerText());
+    table.header = model.headerText();
+    for (int c = 0; c < StandingOrderColumnCount; ++c) {
+        table.titles.push_back(StandingOrderListModel::columnTitle(c));
+        table.align.push_back(c == 4 ? 2 : 0);
+    }
     for (const StandingOrderRow& row : model.rows())
-        cliPrintRow(row.id, row.cells);
-    cliPrintLine(StandingOrderListModel::chartTitle() + "\t" + StandingOrderListModel::chartSubtitle());
-    printTotals(model.incomeBurden(), model.expenseBurden());
+        table.rows.push_back({row.id, {row.cells.begin(), row.cells.end()}});
+    table.foot.push_back(StandingOrderListModel::chartTitle() + "\t" + StandingOrderListModel::chartSubtitle());
+    addTotals(table, model.incomeBurden(), model.expenseBurden());
+    table.csv = standingOrdersCsvTable(model);
+    table.csvKind = CsvExportKind::StandingOrders;
     return 0;
 }
 
-int printCheques(const CliViewRequest& request)
+int buildCheques(const CliViewRequest& request, CliViewTable& table)
 {
     if (request.tab > ChequeListModel::ClearedTab)
         return cliViewUsage(request, "--tab is 0 (open cheques) or 1 (cleared cheques)");
     ChequeListModel model;
     model.setTab(request.tab);
     model.fill();
-    cliPrintLine(model.headerText());
+    table.header = model.headerText();
+    for (int c = 0; c < BookingColumnCount; ++c) {
+        const auto column = static_cast<BookingColumn>(c);
+        table.titles.push_back(ChequeListModel::columnTitle(column));
+        table.align.push_back(BookingColumns::rightAligned(column) ? 2 : 0);
+    }
     for (const BookingRow& row : model.rows())
-        cliPrintRow(row.id, row.cells);
-    cliPrintLine(model.statusLabel() + "\t" + model.statusValueText({}));
-    printTotals(model.incomeTotal(), model.expenseTotal());
+        table.rows.push_back({row.id, {row.cells.begin(), row.cells.end()}});
+    table.foot.push_back(model.statusLabel() + "\t" + model.statusValueText({}));
+    addTotals(table, model.incomeTotal(), model.expenseTotal());
+    table.csv = chequesCsvTable(model);
+    table.csvKind = CsvExportKind::Cheques;
     return 0;
 }
 
@@ -347,11 +361,11 @@ int clearChequeCommand(CliContext& context)
 const CliView standingOrdersView("standing-orders", "",
                                  "the standing orders that touch an account (0 or none: all accounts), sorted by "
                                  "their next date, then the monthly burden (income and expense)",
-                                 {}, {}, printStandingOrders);
+                                 {}, {}, buildStandingOrders);
 const CliView chequesView("cheques", "[--tab 0|1]",
                           "the cheque book: open cheques (tab 0, whatever their date) or cleared cheques of the "
                           "period (tab 1), with the sum and the income and expense totals",
-                          {}, {}, printCheques);
+                          {}, {}, buildCheques);
 const CliCommand postDueEntry("post-due", "post-due [--today DD.MM.YYYY]",
                               "posts every standing order that fell due by today, as the program's start does, "
                               "and prints the ids of the bookings made",

@@ -1,6 +1,9 @@
 #include "ledger/CsvTables.h"
 
 #include "ledger/BookingListModel.h"
+#include "ledger/BudgetModel.h"
+#include "ledger/ChequeListModel.h"
+#include "ledger/StandingOrderListModel.h"
 
 CsvTable bookingsCsvTable(const BookingListModel& model)
 {
@@ -21,5 +24,38 @@ CsvTable bookingsCsvTable(const BookingListModel& model)
             cells.push_back(row.cells[c]);
         }
     }
+    return table;
+}
+
+CsvTable standingOrdersCsvTable(const StandingOrderListModel& model)
+{
+    CsvTable table;
+    for (int c = 0; c < StandingOrderColumnCount; ++c)
+        table.titles.push_back(StandingOrderListModel::columnTitle(c));
+    table.rows.reserve(model.rows().size());
+    for (const StandingOrderRow& row : model.rows())
+        table.rows.emplace_back(row.cells.begin(), row.cells.end());
+    return table;
+}
+
+CsvTable budgetCsvTable(const BudgetModel& model)
+{
+    CsvTable table;
+    const auto titles = BudgetModel::columnTitles();
+    table.titles.assign(titles.begin(), titles.end());
+    table.rows.reserve(model.rows().size());
+    for (const BudgetModel::Row& row : model.rows())
+        table.rows.emplace_back(row.cells.begin(), row.cells.end());
+    return table;
+}
+
+CsvTable chequesCsvTable(const ChequeListModel& model)
+{
+    CsvTable table;
+    for (int c = 0; c < BookingColumnCount; ++c)
+        table.titles.push_back(ChequeListModel::columnTitle(static_cast<BookingColumn>(c)));
+    table.rows.reserve(model.rows().size());
+    for (const BookingRow& row : model.rows())
+        table.rows.emplace_back(row.cells.begin(), row.cells.end());
     return table;
 }

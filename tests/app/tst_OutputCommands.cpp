@@ -5,6 +5,7 @@
 #include "base/StringTable.h"
 #include "store/Buchung.h"
 #include "store/Konto.h"
+#include "store/Stammdaten.h"
 #include "ui/dialogs/FileDialog.h"
 #include "ui/views/BuchenDlg.h"
 
@@ -42,11 +43,13 @@ private slots:
     void cleanup();
     void csvExportWritesTheListAsShown();
     void csvExportCancelledOrFailedLeavesNoFile();
+    void printingAShrunkListSaysWhereTheSmallestSizeIsSet();
 
 private:
     PreparedApp m_app;
     std::unique_ptr<CMainFrame> m_frame;
     RecordingSink m_sink;
+    uint32_t m_account = 0;
 };
 
 void TestOutputCommands::initTestCase()
@@ -55,6 +58,7 @@ void TestOutputCommands::initTestCase()
     CKonto account;
     account.m_name = "Girokonto";
     QVERIFY(account.Add());
+    m_account = account.m_id;
     CBuchung booking;
     booking.m_date = Date::today();
     booking.m_kind = 2;
@@ -113,6 +117,33 @@ void TestOutputCommands::csvExportCancelledOrFailedLeavesNoFile()
     QVERIFY(m_frame->handleCommand(32823));
     QVERIFY(!QFile::exists(path));
     QCOMPARE(m_sink.texts, std::vector<std::string>{fileErrorText(ENOENT, path.toStdString())});
+}
+
+void TestOutputCommands::printingAShrunkListSaysWhereTheSmallestSizeIsSet()
+{
+    CStammdaten settings;
+    const int minimum = settings.GetMinFontsize();
+    settings.SetMinFontsize(12);
+    // The short rows fit at 12 points: the preview opens without a word.
+    QVERIFY(m_frame->handleCommand(32818));
+    QCOMPARE(m_frame->currentView(), 101);
+    QVERIFY(m_sink.texts.empty());
+
+    CBuchung booking;
+    booking.m_date = Date::today();
+    booking.m_kind = 2;
+    booking.m_account = m_account;
+    booking.m_amount = 100;
+    booking.m_note = std::string(80, 'W');
+    QVERIFY(booking.Add());
+    QVERIFY(m_frame->ShowView(1));
+    QVERIFY(m_frame->handleCommand(32818));
+    QCOMPARE(m_frame->currentView(), 101);
+    QCOMPARE(m_sink.texts, std::vector<std::string>{LoadText(352)}); // once, for both orientations
+
+    booking.m_used = 0;
+    QVERIFY(booking.Write());
+    settings.SetMinFontsize(minimum);
 }
 
 QTEST_MAIN(TestOutputCommands)

@@ -3,6 +3,7 @@
 #include "banking/BankingText.h"
 #include "banking/ManualBooking.h"
 #include "banking/Recognition.h"
+#include "banking/TurnoverCsv.h"
 #include "banking/TurnoverStore.h"
 #include "base/Folders.h"
 #include "base/MessageSink.h"
@@ -46,6 +47,8 @@ constexpr int Rules = 32896;
 constexpr int NewRule = 32892;
 constexpr int AutoBook = 32894;
 constexpr int Period = 32796;
+constexpr int Print = 32818;
+constexpr int Csv = 32823;
 } // namespace Command
 
 constexpr unsigned Info = MessageStyle::IconInformation;
@@ -278,16 +281,24 @@ void CBankingDlg::showContextMenu(const QPoint& pos)
                    {0, nullptr},
                    {Command::Rules, "&Erkennungsregeln..."},
                    {Command::BankAccounts, "&Bankkonten"},
-                   {Command::Fetch, "&Umsätze abrufen"}};
+                   {Command::Fetch, "&Umsätze abrufen"},
+                   {0, nullptr},
+                   {Command::Print, "&Drucken"},
+                   {Command::Csv, "&CSV-Export"}};
     for (const auto& entry : entries) {
         if (!entry.text) {
             menu.addSeparator();
             continue;
         }
         QAction* action = menu.addAction(CommandIcons::icon(entry.command), uiText(entry.text));
-        action->setEnabled(isCommandEnabled(entry.command));
+        // Printing and the CSV export belong to the main window, which asks the view for its list.
+        const bool output = entry.command == Command::Print || entry.command == Command::Csv;
+        action->setEnabled(output || isCommandEnabled(entry.command));
         const int command = entry.command;
-        connect(action, &QAction::triggered, this, [this, command] { handleCommand(command); });
+        connect(action, &QAction::triggered, this, [this, command] {
+            if (!handleCommand(command))
+                emit commandRequested(command);
+        });
     }
     menu.exec(m_list->viewport()->mapToGlobal(pos));
 }
@@ -473,4 +484,11 @@ void CBankingDlg::choosePeriod()
     CUniZeitraumDlg dialog(LedgerSession::currentPeriod(), this);
     if (dialog.exec() == QDialog::Accepted)
         refill(false);
+}
+
+bool CBankingDlg::csvExportTable(CsvTable& table, CsvExportKind& kind) const
+{
+    table = turnoversCsvTable(m_model);
+    kind = CsvExportKind::Turnovers;
+    return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "banking/TurnoverListModel.h"
+#include "ui/CsvExportSupport.h"
 
 #include <QWidget>
 #include <cstdint>
@@ -19,11 +20,13 @@ class QLabel;
 // from TurnoverListModel; the view runs the commands: bank accounts, fetch, details,
 // manual booking, rules, new rule from a turnover, automatic booking, remove/delete,
 // period.
-class CBankingDlg : public QWidget
+class CBankingDlg : public QWidget, public ExportableView
 {
     Q_OBJECT
 
 public:
+    // The list as shown, for the CSV export.
+    bool csvExportTable(CsvTable& table, CsvExportKind& kind) const override;
     explicit CBankingDlg(QWidget* parent = nullptr);
 
     TurnoverListModel& model() { return m_model; }

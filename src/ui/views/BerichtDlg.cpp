@@ -4,6 +4,8 @@
 #include "base/MessageSink.h"
 #include "ledger/BookingListModel.h"
 #include "ledger/EvaluationData.h"
+#include "ledger/SearchCriteria.h"
+#include "output/ReportModelTable.h"
 #include "output/ReportPrinter.h"
 #include "store/MasterData.h"
 #include "store/Stammdaten.h"
@@ -38,6 +40,7 @@ constexpr int Back = 32904;
 constexpr int Period = 32796;
 constexpr int Balance = 32928;
 constexpr int Print = 32818;
+constexpr int ShowSearch = 32851; // the booking list in search mode
 } // namespace Command
 
 constexpr int AllPersonsId = 189;
@@ -231,15 +234,7 @@ void CBerichtDlg::fillChoosers()
 
 ReportTable CBerichtDlg::currentTable() const
 {
-    ReportTable table;
-    for (const ReportModel::Line& line : m_model.lines())
-        table.addRow(line.text, line.key);
-    for (int align : m_model.alignments())
-        table.columns.push_back(ReportColumn{align, 0, ReportColors::Background});
-    table.flexibleColumn = m_model.flexibleColumn();
-    table.fontSize = m_model.fontSize();
-    table.horizontalScroll = m_model.scrollsSideways();
-    return table;
+    return reportTableOf(m_model);
 }
 
 void CBerichtDlg::setTab(int tab)
@@ -307,9 +302,26 @@ void CBerichtDlg::activateRow(int row)
         m_model.period() = drill.period;
         m_tabHistory.append(m_model.tab());
         setTab(ReportModel::IncomeExpense);
+        return;
     }
-    // Category and person rows open the booking list's search once that search can be
-    // started from a view; until then a double-click on them only selects the row.
+    const bool category = drill.kind == ReportModel::Drill::Kind::Category;
+    // Bookings without a person cannot be searched for: that row only selects.
+    if (!category && (drill.kind != ReportModel::Drill::Kind::Person || drill.id == 0))
+        return;
+    SearchCriteria& search = SearchCriteria::startProgrammatic();
+    search.usePeriod = true;
+    search.period = drill.period;
+    search.account = m_model.account();
+    search.kind = drill.bookingKind;
+    if (category) {
+        search.withoutCategory = drill.id == 0;
+        search.category = drill.id;
+        search.withSubcategories = drill.withSubCategories;
+        search.person = m_model.person();
+    } else {
+        search.person = drill.id;
+    }
+    emit commandRequested(Command::ShowSearch);
 }
 
 bool CBerichtDlg::handleCommand(int command)
@@ -331,12 +343,10 @@ bool CBerichtDlg::handleCommand(int command)
         m_model.setShowBalance(!m_model.showBalance());
         rebuild();
         return true;
-    case Command::Print: {
-        PrintDocument document;
-        if (fillPrintDocument(document))
-            PrintSupport::printWithDialog(document, this);
+    case Command::Print:
+        // Printing goes through the print preview, as from every other view.
+        emit commandRequested(Command::Print);
         return true;
-    }
     default:
         return false;
     }

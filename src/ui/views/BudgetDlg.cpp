@@ -1,5 +1,6 @@
 #include "ui/views/BudgetDlg.h"
 
+#include "ledger/CsvTables.h"
 #include "ledger/LedgerSession.h"
 #include "store/Gruppen.h"
 #include "store/MasterData.h"
@@ -499,4 +500,11 @@ void CBudgetDlg::stepPeriod(bool forward)
     if (m_model.stepPeriod(forward)) {
         refill(currentItem());
     }
+}
+
+bool CBudgetDlg::csvExportTable(CsvTable& table, CsvExportKind& kind) const
+{
+    table = budgetCsvTable(m_model);
+    kind = CsvExportKind::Budget;
+    return true;
 }

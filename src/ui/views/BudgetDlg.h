@@ -2,6 +2,7 @@
 
 #include "ledger/BudgetModel.h"
 #include "ledger/MasterDataMaintenance.h"
+#include "ui/CsvExportSupport.h"
 
 #include <QWidget>
 #include <array>
@@ -20,11 +21,13 @@ class QToolButton;
 // navigation panel. The rows come from BudgetModel; the view runs the commands: edit a
 // budget, show a row's bookings (as a search of the booking list), the options, the
 // category maintenance, the period.
-class CBudgetDlg : public QWidget, private MasterDataHost
+class CBudgetDlg : public QWidget, public ExportableView, private MasterDataHost
 {
     Q_OBJECT
 
 public:
+    // The list as shown, for the CSV export.
+    bool csvExportTable(CsvTable& table, CsvExportKind& kind) const override;
     explicit CBudgetDlg(QWidget* parent = nullptr);
     ~CBudgetDlg() override;
 

@@ -1,6 +1,7 @@
 #include "ui/views/DauerDlg.h"
 
 #include "ledger/BookingListModel.h"
+#include "ledger/CsvTables.h"
 #include "ledger/LedgerSession.h"
 #include "store/Buchung.h"
 #include "store/MasterData.h"
@@ -313,4 +314,11 @@ void CDauerDlg::pasteOrder()
     CBuchung order;
     if (m_model.preparePaste(order) && editInDialog(order) && m_model.addNew(order))
         showRows();
+}
+
+bool CDauerDlg::csvExportTable(CsvTable& table, CsvExportKind& kind) const
+{
+    table = standingOrdersCsvTable(m_model);
+    kind = CsvExportKind::StandingOrders;
+    return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ledger/StandingOrderListModel.h"
+#include "ui/CsvExportSupport.h"
 
 #include <QWidget>
 
@@ -14,11 +15,13 @@ class QMenu;
 // with their next dates and ends, and their monthly burden in the navigation panel. Rows
 // and texts come from StandingOrderListModel; the view shows them and runs the commands:
 // new, edit, delete, copy, paste; print and CSV export go to the main window.
-class CDauerDlg : public QWidget
+class CDauerDlg : public QWidget, public ExportableView
 {
     Q_OBJECT
 
 public:
+    // The list as shown, for the CSV export.
+    bool csvExportTable(CsvTable& table, CsvExportKind& kind) const override;
     explicit CDauerDlg(QWidget* parent = nullptr);
     ~CDauerDlg() override;
 

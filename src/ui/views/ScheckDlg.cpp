@@ -1,5 +1,6 @@
 #include "ui/views/ScheckDlg.h"
 
+#include "ledger/CsvTables.h"
 #include "ledger/LedgerSession.h"
 #include "store/Buchung.h"
 #include "store/MasterData.h"
@@ -400,4 +401,11 @@ void CScheckDlg::stepPeriod(bool forward)
 {
     if (m_model.tab() == ChequeListModel::ClearedTab && LedgerSession::currentPeriod().step(forward))
         refill();
+}
+
+bool CScheckDlg::csvExportTable(CsvTable& table, CsvExportKind& kind) const
+{
+    table = chequesCsvTable(m_model);
+    kind = CsvExportKind::Cheques;
+    return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ledger/ChequeListModel.h"
+#include "ui/CsvExportSupport.h"
 
 #include <QWidget>
 
@@ -18,11 +19,13 @@ class QToolButton;
 // texts come from ChequeListModel; the view shows them and runs the commands: new cheque
 // (the booking entry dialog with its cheque controls), edit, delete, copy, paste, cleared,
 // period; print, CSV export and search go to the main window.
-class CScheckDlg : public QWidget
+class CScheckDlg : public QWidget, public ExportableView
 {
     Q_OBJECT
 
 public:
+    // The list as shown, for the CSV export.
+    bool csvExportTable(CsvTable& table, CsvExportKind& kind) const override;
     explicit CScheckDlg(QWidget* parent = nullptr);
 
     ChequeListModel& model() { return m_model; }

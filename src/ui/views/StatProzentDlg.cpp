@@ -3,7 +3,9 @@
 #include "base/Amount.h"
 #include "ledger/BookingListModel.h"
 #include "ledger/LedgerSession.h"
+#include "ledger/SearchCriteria.h"
 #include "output/ListPrinter.h"
+#include "store/Buchung.h"
 #include "store/MasterData.h"
 #include "ui/PrintSupport.h"
 #include "ui/UiText.h"
@@ -33,6 +35,7 @@ namespace {
 constexpr int PeriodCommand = 32796;
 constexpr int BackCommand = 32904;
 constexpr int PrintCommand = 32818;
+constexpr int ShowSearchCommand = 32851; // the booking list in search mode
 constexpr int AllPersonsId = 189;
 constexpr int EmptyTextId = 95015;
 constexpr int BackTextId = 95016;
@@ -242,7 +245,21 @@ void CStatProzentDlg::activateRow(int row)
     if (m_model.canDrillInto(id)) {
         m_model.setDrillCategory(id);
         rebuild();
+        return;
     }
+    // A category's bookings in the period; "Sonstige" sums several and has none of its own.
+    const size_t index = data & 0xFF;
+    if (m_model.isPersons() || index >= m_model.entries().size() || m_model.entries()[index].others)
+        return;
+    SearchCriteria& search = SearchCriteria::startProgrammatic();
+    search.usePeriod = true;
+    search.period = LedgerSession::reportPeriod();
+    search.account = LedgerSession::currentAccount();
+    search.kind = m_model.isIncome() ? BookingKind::Income : BookingKind::Expense;
+    search.withoutCategory = id == 0;
+    search.category = id;
+    search.withSubcategories = id != 0 && GetMasterData().categories.find(id).parent == 0;
+    emit commandRequested(ShowSearchCommand);
 }
 
 bool CStatProzentDlg::handleCommand(int command)

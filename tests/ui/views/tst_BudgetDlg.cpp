@@ -11,6 +11,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,6 +29,7 @@ private slots:
     void init();
     void cleanup();
     void showsRowsAndTotals();
+    void csvExportWritesTheListAsShown();
     void budgetByMonthlyField();
     void forgottenFestlegenAsks();
     void doubleClickShowsBookingsWhenSet();
@@ -118,6 +120,28 @@ void TestBudgetDlg::showsRowsAndTotals()
     QTest::keyClick(view->list(), Qt::Key_PageDown, Qt::ControlModifier);
     QCOMPARE(cell(3, 3), QStringLiteral("<green>+800,00"));
     QVERIFY(status("spentTotalLabel").contains(QStringLiteral("0,00 EUR")));
+}
+
+void TestBudgetDlg::csvExportWritesTheListAsShown()
+{
+    CBudgetDlg* view = makeView();
+    QVERIFY(view);
+    CsvTable table;
+    CsvExportKind kind = CsvExportKind::Bookings;
+    QVERIFY(view->csvExportTable(table, kind));
+    QCOMPARE(int(kind), int(CsvExportKind::Budget));
+    const std::string path = m_book->m_dir + "/budget.csv";
+    int error = 0;
+    QVERIFY(writeCsvFile(path, table, csvLayoutOf(kind), error));
+    QFile file(QString::fromStdString(path));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    // The titles, then the six rows of the list in its order, markup removed.
+    QCOMPARE(lines.size(), 8); // the last line break leaves an empty piece
+    QCOMPARE(lines[0], QByteArray("\"Rubrik\";\"Geplantes Budget\";\"Ihre Ausgaben\";\"Restbetrag\"\r"));
+    QCOMPARE(lines[1], QByteArray("\"Lebensmittel\";\"\";\"-89,90\";\"-89,90\"\r"));
+    QCOMPARE(lines[4], QByteArray("\"Miete\";\"800,00 EUR\";\"-750,00\";\"+50,00\"\r"));
+    QCOMPARE(lines[5], QByteArray("\"Summe\";\"800,00 EUR\";\"-750,00\";\"+50,00\"\r"));
 }
 
 void TestBudgetDlg::budgetByMonthlyField()

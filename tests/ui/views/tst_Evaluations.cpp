@@ -1,6 +1,8 @@
 #include "../LedgerUiFixture.h"
 #include "base/Language.h"
+#include "ledger/BookingListModel.h"
 #include "ledger/EvaluationData.h"
+#include "ledger/SearchCriteria.h"
 #include "ui/PrintSupport.h"
 #include "ui/controls/LineStatCtrl.h"
 #include "ui/controls/ReportCtrl.h"
@@ -12,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTreeWidget>
 
@@ -34,6 +37,7 @@ private slots:
     void reportShowsTheModelAndDrillsIntoAMonth();
     void statisticsChartTakesTheMonths();
     void distributionDrillsIntoAMainCategory();
+    void categoryAndPersonRowsOpenTheirBookings();
     void reportAndListPrintAsPdf();
     void screenshots();
 
@@ -142,6 +146,57 @@ void TestEvaluations::distributionDrillsIntoAMainCategory()
     LedgerSession::reportPeriod() = Period::month(6, 2024);
     view.rebuild();
     QVERIFY(view.list()->isHidden());
+}
+
+void TestEvaluations::categoryAndPersonRowsOpenTheirBookings()
+{
+    CBerichtDlg report;
+    QSignalSpy reportCommands(&report, SIGNAL(commandRequested(int)));
+    report.setTab(ReportModel::IncomeExpense);
+    auto rowOf = [&](ReportModel::Drill::Kind kind, uint32_t id, bool withSubs) {
+        for (size_t i = 0; i < report.model().lines().size(); ++i) {
+            const ReportModel::Drill& drill = report.model().drill(static_cast<int>(i));
+            if (drill.kind == kind && drill.id == id && drill.withSubCategories == withSubs)
+                return static_cast<int>(i);
+        }
+        return -1;
+    };
+    const int wohnen = rowOf(ReportModel::Drill::Kind::Category, m_wohnen, true);
+    QVERIFY(wohnen > 0);
+    emit report.report()->rowActivated(wohnen);
+    QCOMPARE(reportCommands.count(), 1);
+    QCOMPARE(reportCommands.takeFirst().at(0).toInt(), 32851);
+    const SearchCriteria& search = SearchCriteria::programWide();
+    QCOMPARE(search.category, m_wohnen);
+    QVERIFY(search.withSubcategories);
+    QCOMPARE(search.kind, int(BookingKind::Expense));
+    QVERIFY(search.usePeriod);
+    QVERIFY(search.period == Period::month(3, 2024));
+    // The search finds what the row sums: rent and electricity of March, 863,00.
+    BookingListModel list;
+    list.setSearch(makeSearch(search));
+    list.fill();
+    QCOMPARE(list.expenseTotal(), int64_t(86300));
+
+    report.setTab(ReportModel::Persons);
+    const int withoutPerson = rowOf(ReportModel::Drill::Kind::Person, 0, false);
+    QVERIFY(withoutPerson > 0);
+    emit report.report()->rowActivated(withoutPerson); // nothing to search for
+    QCOMPARE(reportCommands.count(), 0);
+
+    CStatProzentDlg distribution;
+    QSignalSpy distributionCommands(&distribution, SIGNAL(commandRequested(int)));
+    distribution.setTab(1);
+    distribution.activateRow(0); // Wohnen opens its sub-categories
+    QCOMPARE(distributionCommands.count(), 0);
+    distribution.activateRow(0); // Miete has none: its bookings
+    QCOMPARE(distributionCommands.count(), 1);
+    QCOMPARE(SearchCriteria::programWide().category, m_miete);
+    QVERIFY(!SearchCriteria::programWide().withSubcategories);
+    QCOMPARE(SearchCriteria::programWide().kind, int(BookingKind::Expense));
+    distribution.setTab(3); // persons: no search
+    distribution.activateRow(0);
+    QCOMPARE(distributionCommands.count(), 1);
 }
 
 void TestEvaluations::reportAndListPrintAsPdf()
