@@ -1,7 +1,9 @@
 #include "app/Kelvor4App.h"
 
 #include "app/MainFrame.h"
+#include "app/SafetyCommands.h"
 #include "app/ViewRegistry.h"
+#include "banking/transfer/DataTransfer.h"
 #include "base/Amount.h"
 #include "base/Cp1252.h"
 #include "base/Folders.h"
@@ -15,6 +17,7 @@
 #include "store/BookOpening.h"
 #include "store/FirstRun.h"
 #include "store/MasterData.h"
+#include "store/Password.h"
 #include "store/Stammdaten.h"
 #include "store/VarBase.h"
 #include "ui/CommandIcons.h"
@@ -26,7 +29,6 @@
 #include <QDir>
 #include <QFile>
 #include <QScreen>
-
 #include <cstdio>
 #include <ctime>
 #include <unistd.h>
@@ -81,8 +83,8 @@ int Ckelvor4App::writeVersion()
     // The program's own folder stands for the build tree's release folder.
     char path[4096] = {};
     const ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    QString folder = n > 0 ? QFileInfo(QString::fromLocal8Bit(path, static_cast<int>(n))).absolutePath()
-                           : QDir::currentPath();
+    QString folder =
+        n > 0 ? QFileInfo(QString::fromLocal8Bit(path, static_cast<int>(n))).absolutePath() : QDir::currentPath();
     QFile file(folder + QStringLiteral("/version.htm"));
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         file.write(cp1252ToUtf8(version).c_str());
@@ -94,6 +96,7 @@ int Ckelvor4App::writeVersion()
 bool Ckelvor4App::InitInstance(const Options& options)
 {
     CVarBase& store = GetGlobalBase();
+    int earlierGeneration = 0;
     store.SetFileName(GetBaseFolder() + "daten/kelvor4.vdt");
     // The book is checked before anything reads or writes it; damage, a file that cannot
     // be written or a folder that cannot be made is told once, here.
@@ -105,6 +108,7 @@ bool Ckelvor4App::InitInstance(const Options& options)
         break;
     case BookOpening::Outcome::ReadWrite:
         if (IsBookEmpty()) {
+            earlierGeneration = DataTransfer::DetectEarlierGeneration(DataTransfer::currentEnvironment());
             CreateFirstRunRecords(GetLanguage());
         }
         break;
@@ -129,7 +133,24 @@ bool Ckelvor4App::InitInstance(const Options& options)
     }
     m_frame->showMaximized();
     const int view = CMainFrame::viewForLastChild(settings.GetLastChild());
-    if (!m_frame->ShowView(view)) {
+    // Until the password is given (and the offered transfer is done) the options page
+    // stands in for the last view, so that no data shows.
+    const bool passwordSet = Password::IsPasswordSet();
+    const bool waitFirst = passwordSet || earlierGeneration != 0;
+    if (!m_frame->ShowView(waitFirst ? 0 : view)) {
+        m_frame->ShowView(0);
+    }
+    // The password comes before the transfer offer: replacing the book's settings is for
+    // the one who may open it.
+    if (passwordSet && !askPasswordAtStart(m_frame.get())) {
+        m_quitChosen = true;
+        return false;
+    }
+    if (earlierGeneration != 0 && !offerTransferAtStart(m_frame.get(), earlierGeneration)) {
+        m_quitChosen = true;
+        return false;
+    }
+    if (waitFirst && !m_frame->ShowView(view)) {
         m_frame->ShowView(0);
     }
     return true;

@@ -206,4 +206,5 @@ void registerProgramViews()
             }
         }
     });
+    registerSafetyCommands();
 }
