@@ -23,9 +23,8 @@ std::optional<std::optional<std::string>> s_nextPasswordAnswer;
 QGroupBox* section(const char* german, QWidget* parent)
 {
     auto* box = new QGroupBox(uiText(german), parent);
-    QFont font = box->font();
-    font.setBold(true);
-    box->setFont(font);
+    // Only the heading is bold; a bold font would pass on to every field inside.
+    box->setStyleSheet(QStringLiteral("QGroupBox { font-weight: bold; }"));
     return box;
 }
 
