@@ -2,6 +2,7 @@
 
 #include "banking/UpdateCheck.h"
 #include "banking/transfer/DataTransfer.h"
+#include "banking/transfer/OldBookWriter.h"
 #include "base/Cp1252.h"
 #include "base/Language.h"
 #include "base/StringTable.h"
@@ -10,6 +11,7 @@
 #include "store/Password.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -154,6 +156,30 @@ int runCheckUpdate(CliContext& context)
     return 1;
 }
 
+int runDemoOldBook(CliContext& context)
+{
+    CliArgs args(context.args);
+    std::string out;
+    std::string count = "500";
+    const bool given = args.option("--out", out);
+    args.option("--bookings", count);
+    int exit = 0;
+    if (!noStrayArguments("demo-old-book", args, exit))
+        return exit;
+    if (!given)
+        return usage("demo-old-book", "needs --out OLD_FOLDER");
+    const int bookings = std::atoi(count.c_str());
+    if (bookings < 0 || bookings > 1000000)
+        return usage("demo-old-book", "--bookings takes 0 to 1000000");
+    if (!OldBookWriter::write(out, bookings)) {
+        std::fprintf(stderr, "zaldero-cli demo-old-book: cannot write into %s\n", out.c_str());
+        return 1;
+    }
+    std::printf("wrote a made-up book of version 2/3 with %d bookings into %sdaten\n", bookings,
+                DataTransfer::withSlash(out).c_str());
+    return 0;
+}
+
 const CliCommand resetCommand("reset", "reset --yes",
                               "puts the book back into the state of a new installation (settings and password stay)",
                               runReset);
@@ -164,6 +190,10 @@ const CliCommand transferCommand("transfer", "transfer [--from OLD_FOLDER]",
                                  "replaces the book by the data of an earlier version (found, or in OLD_FOLDER, the "
                                  "folder holding its \"daten\" folder); a safety backup is restored on failure",
                                  runTransfer);
+const CliCommand demoOldBookCommand("demo-old-book", "demo-old-book --out OLD_FOLDER [--bookings N]",
+                                    "writes a made-up book of version 2/3 (record file and lists) to try the "
+                                    "transfer on",
+                                    runDemoOldBook);
 const CliCommand checkUpdateCommand("check-update", "check-update [--server URL] [--ca-file FILE]",
                                     "asks the update server (HTTPS) whether a newer version exists and prints its "
                                     "download page; downloads nothing",
