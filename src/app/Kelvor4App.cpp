@@ -3,6 +3,7 @@
 #include "app/MainFrame.h"
 #include "app/SafetyCommands.h"
 #include "app/ViewRegistry.h"
+#include "banking/BankingBackupFiles.h"
 #include "banking/transfer/DataTransfer.h"
 #include "base/Amount.h"
 #include "base/Cp1252.h"
@@ -98,6 +99,7 @@ bool Ckelvor4App::InitInstance(const Options& options)
     CVarBase& store = GetGlobalBase();
     int earlierGeneration = 0;
     store.SetFileName(GetBaseFolder() + "daten/kelvor4.vdt");
+    registerBankingBackupFiles();
     // The book is checked before anything reads or writes it; damage, a file that cannot
     // be written or a folder that cannot be made is told once, here.
     switch (BookOpening::openAtStart(store, std::time(nullptr))) {

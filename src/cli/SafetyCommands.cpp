@@ -1,5 +1,6 @@
 // The commands of zaldero-cli around the book's safety: reset, set-password, transfer.
 
+#include "banking/BankingBackupFiles.h"
 #include "banking/UpdateCheck.h"
 #include "banking/transfer/DataTransfer.h"
 #include "banking/transfer/OldBookWriter.h"
@@ -101,6 +102,7 @@ int runTransfer(CliContext& context)
         std::fprintf(stderr, "zaldero-cli transfer: %s\n", cp1252ToUtf8(withoutMarkup(LoadText(314))).c_str());
         return 1;
     }
+    registerBankingBackupFiles();
     DataTransfer::Control control;
     const DataTransfer::Result result = DataTransfer::run(from, generation, control);
     if (result.outcome != DataTransfer::Result::Outcome::Completed) {
