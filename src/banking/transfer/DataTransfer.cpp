@@ -421,6 +421,19 @@ bool Transfer::run(DataTransfer::Result& result)
     m_control.position.store(0);
     if (!m_store.DeleteFile())
         return false;
+    // One open file for the whole run instead of one per record: tens of thousands of
+    // opens, stats and closes were most of a large transfer's time.
+    struct KeepOpen
+    {
+        CVarBase& base;
+        bool open;
+        explicit KeepOpen(CVarBase& b) : base(b), open(b.Open()) {}
+        ~KeepOpen()
+        {
+            if (open)
+                base.Close();
+        }
+    } keepNew(m_store), keepOld(m_oldStore);
     copySettings();
     groupDone(1);
     if (!categories())
