@@ -1,7 +1,10 @@
 #include "app/Kelvor4App.h"
 
 #include "app/MainFrame.h"
+#include "app/SafetyCommands.h"
 #include "app/ViewRegistry.h"
+#include "banking/BankingBackupFiles.h"
+#include "banking/transfer/DataTransfer.h"
 #include "base/Amount.h"
 #include "base/Cp1252.h"
 #include "base/Folders.h"
@@ -15,6 +18,7 @@
 #include "store/BookOpening.h"
 #include "store/FirstRun.h"
 #include "store/MasterData.h"
+#include "store/Password.h"
 #include "store/Stammdaten.h"
 #include "store/VarBase.h"
 #include "ui/CommandIcons.h"
@@ -99,7 +103,9 @@ int Ckelvor4App::writeVersion()
 bool Ckelvor4App::InitInstance(const Options& options)
 {
     CVarBase& store = GetGlobalBase();
+    int earlierGeneration = 0;
     store.SetFileName(GetBaseFolder() + "daten/kelvor4.vdt");
+    registerBankingBackupFiles();
     // The book is checked before anything reads or writes it; damage, a file that cannot
     // be written or a folder that cannot be made is told once, here.
     BookOpening::setRestoreHook(&CBackupRestoreDlg::restoreAtStart);
@@ -111,6 +117,7 @@ bool Ckelvor4App::InitInstance(const Options& options)
         break;
     case BookOpening::Outcome::ReadWrite:
         if (IsBookEmpty()) {
+            earlierGeneration = DataTransfer::DetectEarlierGeneration(DataTransfer::currentEnvironment());
             CreateFirstRunRecords(GetLanguage());
         }
         break;
@@ -137,7 +144,24 @@ bool Ckelvor4App::InitInstance(const Options& options)
     }
     m_frame->showMaximized();
     const int view = CMainFrame::viewForLastChild(settings.GetLastChild());
-    if (!m_frame->ShowView(view)) {
+    // Until the password is given (and the offered transfer is done) the options page
+    // stands in for the last view, so that no data shows.
+    const bool passwordSet = Password::IsPasswordSet();
+    const bool waitFirst = passwordSet || earlierGeneration != 0;
+    if (!m_frame->ShowView(waitFirst ? 0 : view)) {
+        m_frame->ShowView(0);
+    }
+    // The password comes before the transfer offer: replacing the book's settings is for
+    // the one who may open it.
+    if (passwordSet && !askPasswordAtStart(m_frame.get())) {
+        m_quitChosen = true;
+        return false;
+    }
+    if (earlierGeneration != 0 && !offerTransferAtStart(m_frame.get(), earlierGeneration)) {
+        m_quitChosen = true;
+        return false;
+    }
+    if (waitFirst && !m_frame->ShowView(view)) {
         m_frame->ShowView(0);
     }
     return true;

@@ -9,8 +9,8 @@
 #include "store/MasterData.h"
 #include "store/Stammdaten.h"
 #include "ui/CommandIcons.h"
-#include "ui/UiText.h"
 #include "ui/ReadOnlyMode.h"
+#include "ui/UiText.h"
 #include "ui/controls/EAStatCtrl.h"
 #include "ui/controls/GroupCtrl2.h"
 #include "ui/dialogs/HandbuchDlg.h"
@@ -124,9 +124,9 @@ QAction* CMainFrame::action(int command)
 
 void CMainFrame::buildActions()
 {
-    const int commands[] = {32776, 32777, 32801, 32802, 32930, 32800, 32908, 32778, 32779, 53256,
-                            32818, 57665, 53262, 32941, 32940, 53302, 53304, 53252, 32830, 32826,
-                            57664, 53258, 32784, 32790, 32792, 32788, 32839, 32828, 32916};
+    const int commands[] = {32776, 32777, 32801, 32802, 32930, 32800, 32908, 32778, 32779, 53256, 32818,
+                            57665, 53262, 32941, 32940, 53302, 53304, 53252, 32830, 32826, 57664, 53258,
+                            32784, 32790, 32792, 32788, 32839, 32828, 32916, 32910, 32912, 32918};
     for (int command : commands) {
         QAction* a = action(command);
         a->setIcon(CommandIcons::icon(command));

@@ -212,4 +212,5 @@ void registerProgramViews()
             }
         }
     });
+    registerSafetyCommands();
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QWidget>
-
 #include <functional>
 
 // Where the main window gets its views and the dialogs behind menu commands. Each
@@ -55,3 +54,5 @@ bool run(int command, QWidget* frame);
 
 // Registers the views and command handlers the program has (called once at start).
 void registerProgramViews();
+// Settings, password, reset, transfer of earlier data and the update check (SafetyCommands.cpp).
+void registerSafetyCommands();

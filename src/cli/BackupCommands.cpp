@@ -1,5 +1,6 @@
 // The backup commands of zaldero-cli: backup, restore, check-backup.
 
+#include "banking/BankingBackupFiles.h"
 #include "base/Cp1252.h"
 #include "cli/CliCommand.h"
 #include "store/Backup.h"
@@ -50,6 +51,7 @@ int runBackup(CliContext& context)
     int exit = 0;
     if (!takeArguments("backup", args, "--out", out, exit))
         return exit;
+    registerBankingBackupFiles();
     if (!Backup::WriteBackup(Backup::fileList(), out))
         return 1;
     const Backup::Directory written = Backup::readDirectory(out);

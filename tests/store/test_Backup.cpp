@@ -6,6 +6,7 @@
 
 #include "store/AutoBackup.h"
 #include "store/Backup.h"
+#include "store/BackupIo.h"
 #include "store/FirstRun.h"
 #include "test_StoreSupport.h"
 
@@ -272,3 +273,30 @@ TEST_F(BackupTest, AutomaticBackupWritesOneADayAndKeepsTheNewestTen)
 }
 
 } // namespace
+
+// The entry checksum is the standard CRC-32 whatever the length and split of the input
+// (it is computed eight bytes at a time, the tail byte by byte).
+TEST(BackupCrcTest, StandardCrc32ForEveryLengthAndSplit)
+{
+    EXPECT_EQ(Backup::io::crc32(0, "123456789", 9), 0xCBF43926u);
+    std::string text;
+    for (int i = 0; i < 100; ++i)
+        text += static_cast<char>(i * 37 + 11);
+    auto bytewise = [](const std::string& s) {
+        uint32_t crc = 0xFFFFFFFFu;
+        for (unsigned char c : s) {
+            crc ^= c;
+            for (int k = 0; k < 8; ++k)
+                crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+        }
+        return ~crc;
+    };
+    for (size_t length = 0; length <= text.size(); ++length) {
+        const std::string part = text.substr(0, length);
+        EXPECT_EQ(Backup::io::crc32(0, part.data(), part.size()), bytewise(part)) << length;
+        const size_t half = length / 3;
+        EXPECT_EQ(Backup::io::crc32(Backup::io::crc32(0, part.data(), half), part.data() + half, length - half),
+                  bytewise(part))
+            << length;
+    }
+}

@@ -1,11 +1,11 @@
 #include "ui/views/OptionDlg.h"
 
 #include "base/StringTable.h"
+#include "ui/Theme.h"
+#include "ui/UiText.h"
 #include "ui/controls/EAStatCtrl.h"
 #include "ui/controls/OptionPageList.h"
 #include "ui/controls/SymbolStrip.h"
-#include "ui/Theme.h"
-#include "ui/UiText.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -32,21 +32,23 @@ constexpr Picture kPictures[] = {
     {30, 0xf0c0, 4}, // persons
     {31, 0xf1c0, 6}, // backup
     {40, 0xf0d6, 2}, // cheque book
+    {41, 0xf0ec, 3}, // transfer of earlier data
+    {42, 0xf0e2, 4}, // reset
 };
 
 } // namespace
 
-const COptionDlg::EntrySpec COptionDlg::kEntries[11] = {
-    {322, 4, 32914}, {134, 7, 32784},  {150, 28, 32788}, {149, 8, 32790},  {187, 29, 32828},
-    {155, 30, 32792}, {199, 21, 32839}, {324, 31, 32916}, {332, 11, 32918}, {29051, 17, 53252},
-    {93001, 40, 93010},
+const COptionDlg::EntrySpec COptionDlg::kEntries[13] = {
+    {322, 4, 32914},    {134, 7, 32784},    {150, 28, 32788},   {149, 8, 32790},  {187, 29, 32828},
+    {155, 30, 32792},   {199, 21, 32839},   {324, 31, 32916},   {332, 11, 32918}, {29051, 17, 53252},
+    {93001, 40, 93010}, {93103, 41, 32912}, {93102, 42, 32910},
 };
 
 QIcon COptionDlg::picture(int index)
 {
     static const std::array<QColor, 8> strong = {
-        QColor(80, 80, 80),  QColor(30, 90, 170), QColor(20, 120, 60), QColor(150, 110, 0),
-        QColor(185, 40, 30), QColor(140, 50, 150), QColor(80, 80, 90), QColor(190, 90, 20),
+        QColor(80, 80, 80),  QColor(30, 90, 170),  QColor(20, 120, 60), QColor(150, 110, 0),
+        QColor(185, 40, 30), QColor(140, 50, 150), QColor(80, 80, 90),  QColor(190, 90, 20),
     };
     for (const Picture& p : kPictures) {
         if (p.index == index) {
@@ -57,8 +59,7 @@ QIcon COptionDlg::picture(int index)
     return QIcon();
 }
 
-COptionDlg::COptionDlg(QWidget* parent, std::function<bool(int)> available)
-    : QWidget(parent)
+COptionDlg::COptionDlg(QWidget* parent, std::function<bool(int)> available) : QWidget(parent)
 {
     setObjectName(QStringLiteral("optionView"));
     setAutoFillBackground(true);

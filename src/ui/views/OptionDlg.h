@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QWidget>
-
 #include <functional>
 
 class COptionCtrl;
@@ -22,7 +21,7 @@ public:
         int command;
     };
     // The eleven entries in order.
-    static const EntrySpec kEntries[11];
+    static const EntrySpec kEntries[13];
 
     // `available` answers whether a command has a dialog behind it (all do when empty).
     explicit COptionDlg(QWidget* parent = nullptr, std::function<bool(int)> available = {});

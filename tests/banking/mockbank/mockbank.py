@@ -250,6 +250,28 @@ def make_handler(bank, journal):
         def log_message(self, *args):
             pass
 
+        # The update server's answer page: scenario "update-<version>" names the newest
+        # version, "update-none" answers a page without one, "update-error" a server error.
+        def do_GET(self):
+            with open(journal, "ab") as j:
+                j.write(b"GET " + self.path.encode() + b"\n")
+            sc = bank.scenario
+            if not sc.startswith("update-") or not self.path.startswith("/checkupdate.php"):
+                self.send_error(404)
+                return
+            if sc == "update-error":
+                self.send_error(500)
+                return
+            lines = [] if sc == "update-none" else ["version=" + sc[7:], "SIZE=123456",
+                                                    "url=https://downloads.example.org/zaldero/"]
+            data = ("<html><head><title>x</title></head><body class=\"u\">\r\n" + "\r\n".join(lines) +
+                    "\r\n</body></html>").encode()
+            self.send_response(200)
+            self.send_header("Content-Type", "text/html")
+            self.send_header("Content-Length", str(len(data)))
+            self.end_headers()
+            self.wfile.write(data)
+
         def do_POST(self):
             length = int(self.headers.get("Content-Length", "0"))
             if length <= 0 or length > MAX_REQUEST:

@@ -1,0 +1,129 @@
+// The start-up steps that wait for the user: a book with a password shows nothing but the
+// options page until the right password is given (in any letter case), giving up ends the
+// program, and at the first start an earlier version's book found in a Wine prefix is
+// offered and carried over.
+#include "../support/TestBook.h"
+#include "app/Kelvor4App.h"
+#include "app/MainFrame.h"
+#include "banking/transfer/OldBookWriter.h"
+#include "store/Buchung.h"
+#include "store/Password.h"
+#include "store/Stammdaten.h"
+#include "ui/dialogs/DatenUebernahmeDlg.h"
+#include "ui/dialogs/KennwortDlg.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <functional>
+
+class TestStartupGate : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void passwordIsAskedBeforeTheBookShows();
+    void givingUpAtThePasswordEndsTheProgram();
+    void earlierVersionFoundAtFirstStartIsCarriedOver();
+
+private:
+    // Runs action on the next modal dialog of type T once it is up (polling the event loop).
+    template <typename T> void whenModal(std::function<void(T*)> action)
+    {
+        auto* timer = new QTimer(this);
+        timer->setInterval(20);
+        connect(timer, &QTimer::timeout, this, [timer, action] {
+            if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+                timer->stop();
+                timer->deleteLater();
+                action(dialog);
+            }
+        });
+        timer->start();
+    }
+    bool start(const QString& base, Ckelvor4App& app)
+    {
+        Ckelvor4App::Options options;
+        options.base = base;
+        return app.prepare(options) && app.InitInstance(options);
+    }
+
+    QTemporaryDir m_home;
+    testbook::RecordingSink m_sink;
+};
+
+void TestStartupGate::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    qputenv("HOME", m_home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (m_home.path() + "/config").toUtf8());
+    qputenv("TMPDIR", m_home.path().toUtf8());
+    setMessageSink(&m_sink);
+    CDatenUebernahmeDlg::setPauseMs(0);
+}
+
+void TestStartupGate::cleanup()
+{
+    m_sink.clear();
+}
+
+void TestStartupGate::passwordIsAskedBeforeTheBookShows()
+{
+    QTemporaryDir base;
+    QVERIFY(QDir().mkpath(base.path() + "/daten"));
+    QVERIFY(Password::SetPassword("Sommer", (base.path() + "/daten/data.ini").toStdString()));
+    CStammdaten((base.path() + "/daten/data.ini").toStdString()).SetLastChild(1);
+
+    Ckelvor4App app;
+    int viewWhileAsked = -1;
+    bool wrongKeptOpen = false;
+    whenModal<CKennwortDlg>([&](CKennwortDlg* dialog) {
+        viewWhileAsked = qobject_cast<CMainFrame*>(dialog->parentWidget())->currentView();
+        dialog->passwordEdit()->setText(QStringLiteral("Winter"));
+        dialog->accept();
+        wrongKeptOpen = dialog->isVisible();
+        dialog->passwordEdit()->setText(QStringLiteral("sOMMER"));
+        dialog->accept();
+    });
+    QVERIFY(start(base.path(), app));
+    QCOMPARE(viewWhileAsked, 0);
+    QVERIFY(wrongKeptOpen);
+    QVERIFY(m_sink.shown(321));
+    QCOMPARE(app.mainFrame()->currentView(), 1);
+}
+
+void TestStartupGate::givingUpAtThePasswordEndsTheProgram()
+{
+    QTemporaryDir base;
+    QVERIFY(QDir().mkpath(base.path() + "/daten"));
+    QVERIFY(Password::SetPassword("Sommer", (base.path() + "/daten/data.ini").toStdString()));
+    Ckelvor4App app;
+    whenModal<CKennwortDlg>([](CKennwortDlg* dialog) { dialog->reject(); });
+    QVERIFY(!start(base.path(), app));
+    QVERIFY(app.quitChosen());
+}
+
+void TestStartupGate::earlierVersionFoundAtFirstStartIsCarriedOver()
+{
+    const QString old = m_home.path() + "/.wine/drive_c/Program Files/Zaldero2";
+    QVERIFY(OldBookWriter::write(old.toStdString(), 20));
+    QTemporaryDir base;
+    Ckelvor4App app;
+    whenModal<CDatenUebernahmeDlg>(
+        [](CDatenUebernahmeDlg* dialog) { dialog->findChild<QPushButton*>(QStringLiteral("startButton"))->click(); });
+    QVERIFY(start(base.path(), app)); // the recording sink answers the offer with its default, yes
+    QVERIFY(m_sink.shown(337));
+    QVERIFY(m_sink.shown(338));
+    int bookings = 0;
+    CBuchung booking;
+    while (booking.Next())
+        ++bookings;
+    QCOMPARE(bookings, 20);
+    QDir(m_home.path() + "/.wine").removeRecursively();
+}
+
+QTEST_MAIN(TestStartupGate)
+#include "tst_StartupGate.moc"
