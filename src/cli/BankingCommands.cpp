@@ -124,8 +124,23 @@ int runBankAccountAdd(const std::string& cmd, CliArgs& args)
     int exitCode = 0;
     if (!leftovers(cmd, args, 1, exitCode))
         return exitCode;
+    if (hasKind && (kind == "csv" || kind == "paypal")) {
+        // File accounts need nothing but a name: their files bring the rest.
+        if (name.empty())
+            return complain(cmd, ExitUsage, "--name is needed");
+        if (hasBlz || hasAccount || hasUser || hasIban || hasBic || hasUrl || hasVersion)
+            return complain(cmd, ExitUsage, "--kind " + kind + " takes only --name");
+        CBankingKonto record;
+        record.m_kind = kind == "csv" ? BankKind::Csv : BankKind::Paypal;
+        record.m_paypalFromFiles = kind == "paypal" ? 1 : 0;
+        record.m_name = utf8ToCp1252(name);
+        if (!record.Add())
+            return complain(cmd, ExitFailure, "the bank account could not be written");
+        std::printf("%u\n", record.m_id);
+        return 0;
+    }
     if (!hasKind || kind != "fints")
-        return complain(cmd, ExitUsage, "--kind fints is needed (other kinds are set up in the program)");
+        return complain(cmd, ExitUsage, "--kind is fints, csv or paypal");
     if (!hasBlz || !hasAccount || !hasUser)
         return complain(cmd, ExitUsage, "--blz, --account and --user are needed");
     if (hasIban != hasBic)
@@ -170,7 +185,7 @@ int bankAccountCommand(CliContext& context)
     CliArgs args(context.args);
     const auto rest = args.rest();
     if (rest.empty() || rest.front() != "add")
-        return complain(cmd, ExitUsage, "usage: bank-account add --kind fints ...");
+        return complain(cmd, ExitUsage, "usage: bank-account add --kind fints|csv|paypal ...");
     int exitCode = 0;
     if (!OpenBankingBook(cmd, exitCode))
         return exitCode;
@@ -449,8 +464,9 @@ int bookTurnoverCommand(CliContext& context)
 const CliCommand bankAccountEntry(
     "bank-account",
     "bank-account add --kind fints --blz BLZ --account NR --user ID [--customer ID] [--iban IBAN --bic BIC] "
-    "[--url URL] [--version 220|300] [--name NAME]",
-    "adds a FinTS bank account (address and version from the bank directory when not given); prints its id",
+    "[--url URL] [--version 220|300] [--name NAME] | bank-account add --kind csv|paypal --name NAME",
+    "adds a FinTS bank account (address and version from the bank directory when not given), or an account that "
+    "bank files or PayPal files are imported into; prints its id",
     bankAccountCommand);
 const CliCommand bankFetchEntry("bank-fetch", "bank-fetch (--account ID | --all) [--cafile FILE] [--from DD.MM.YYYY]",
                                 "the banking run without a window: fetches turnovers into the book (the PIN from "

@@ -4,6 +4,7 @@
 #include "banking/ManualBooking.h"
 #include "banking/Recognition.h"
 #include "banking/TurnoverStore.h"
+#include "banking/paypal/PaypalFile.h"
 #include "base/Folders.h"
 #include "base/MessageSink.h"
 #include "base/StringTable.h"
@@ -21,6 +22,8 @@
 #include "ui/dialogs/BankKontenDlg.h"
 #include "ui/dialogs/BankingRunDlg.h"
 #include "ui/dialogs/BuchungDlg.h"
+#include "ui/dialogs/CsvImportDlg.h"
+#include "ui/dialogs/FileDialog.h"
 #include "ui/dialogs/GruppeWaehlenDlg.h"
 #include "ui/dialogs/RegelDlgs.h"
 #include "ui/dialogs/TurnoverDlgs.h"
@@ -30,6 +33,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 #include <filesystem>
 
@@ -295,6 +299,19 @@ void CBankingDlg::bankAccounts()
 
 bool CBankingDlg::fetchAccount(CBankingKonto& account)
 {
+    if (account.m_kind == BankKind::Csv) {
+        CUniCsvImportDlg dialog(account, this);
+        return dialog.exec() == QDialog::Accepted && !dialog.result().added.empty();
+    }
+    if (account.m_kind == BankKind::Paypal && account.m_paypalFromFiles) {
+        const QString filter = idText(29103).remove(QRegularExpression(QStringLiteral("<[^>]*>"))) +
+                               QStringLiteral(" (*.csv *.txt *.CSV *.TXT);;") + idText(29081) + QStringLiteral(" (*)");
+        const QString path = FileDialog::getOpenFileName(this, plainText(idText(91526)),
+                                                         QString::fromStdString(account.m_csv.importPath), filter);
+        if (path.isEmpty())
+            return false;
+        return !ImportPaypalFile(account, path.toStdString()).added.empty();
+    }
     if (account.m_kind != BankKind::Hbci) {
         ShowMessage(toAnsi(uiText("<h1>Noch nicht verfügbar</h1><br><br>Umsätze von PayPal- und CSV-Konten kann "
                                   "diese Version noch nicht abrufen.")),
