@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -151,8 +152,9 @@ CUniCsvImportDlg::CUniCsvImportDlg(CBankingKonto& account, QWidget* parent) : QD
 
 void CUniCsvImportDlg::chooseFile()
 {
-    const QString folder = m_path.isEmpty() ? QFileInfo(QString::fromStdString(m_account.m_csv.importPath)).path()
-                                            : QFileInfo(m_path).path();
+    QString folder = QFileInfo(m_path.isEmpty() ? QString::fromStdString(m_account.m_csv.importPath) : m_path).path();
+    if (m_path.isEmpty() && m_account.m_csv.importPath.empty())
+        folder = QDir::homePath();
     const QString filter =
         plainId(29103) + QStringLiteral(" (*.txt *.csv *.TXT *.CSV);;") + plainId(29081) + QStringLiteral(" (*)");
     const QString path = FileDialog::getOpenFileName(this, plainId(91502), folder, filter);
@@ -310,7 +312,8 @@ void CUniCsvImportDlg::refresh()
         purpose.replace(QStringLiteral("\r\n"), QStringLiteral(" / "));
         m_preview->setItem(i, 3, new QTableWidgetItem(purpose));
     }
-    m_preview->resizeColumnsToContents();
+    for (int c = 0; c < 3; ++c)
+        m_preview->resizeColumnToContents(c);
     m_preview->setColumnWidth(2, std::min(m_preview->columnWidth(2), 240));
 
     const int missing = MissingMappingMessage(m_settings);
