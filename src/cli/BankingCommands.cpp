@@ -121,6 +121,8 @@ int runBankAccountAdd(const std::string& cmd, CliArgs& args)
     const bool hasUrl = args.option("--url", url);
     const bool hasVersion = args.option("--version", version);
     args.option("--name", name);
+    std::string email;
+    const bool hasEmail = args.option("--email", email);
     int exitCode = 0;
     if (!leftovers(cmd, args, 1, exitCode))
         return exitCode;
@@ -128,11 +130,18 @@ int runBankAccountAdd(const std::string& cmd, CliArgs& args)
         // File accounts need nothing but a name: their files bring the rest.
         if (name.empty())
             return complain(cmd, ExitUsage, "--name is needed");
-        if (hasBlz || hasAccount || hasUser || hasIban || hasBic || hasUrl || hasVersion)
-            return complain(cmd, ExitUsage, "--kind " + kind + " takes only --name");
+        const bool online = kind == "paypal" && hasUser;
+        if (hasBlz || hasAccount || hasIban || hasBic || hasUrl || hasVersion ||
+            (kind == "csv" && (hasUser || hasEmail)))
+            return complain(cmd, ExitUsage, "--kind " + kind + " takes only --name (and --email, --user for PayPal)");
+        if (online && !hasEmail)
+            return complain(cmd, ExitUsage, "--user goes with --email");
         CBankingKonto record;
         record.m_kind = kind == "csv" ? BankKind::Csv : BankKind::Paypal;
-        record.m_paypalFromFiles = kind == "paypal" ? 1 : 0;
+        // A PayPal account with an API user fetches online; without one it imports files.
+        record.m_paypalFromFiles = kind == "paypal" && !online ? 1 : 0;
+        record.m_paypalEmail = email;
+        record.m_paypalUser = user;
         record.m_name = utf8ToCp1252(name);
         if (!record.Add())
             return complain(cmd, ExitFailure, "the bank account could not be written");
@@ -464,7 +473,8 @@ int bookTurnoverCommand(CliContext& context)
 const CliCommand bankAccountEntry(
     "bank-account",
     "bank-account add --kind fints --blz BLZ --account NR --user ID [--customer ID] [--iban IBAN --bic BIC] "
-    "[--url URL] [--version 220|300] [--name NAME] | bank-account add --kind csv|paypal --name NAME",
+    "[--url URL] [--version 220|300] [--name NAME] | bank-account add --kind csv|paypal --name NAME [--email E "
+    "--user API-USER]",
     "adds a FinTS bank account (address and version from the bank directory when not given), or an account that "
     "bank files or PayPal files are imported into; prints its id",
     bankAccountCommand);

@@ -5,7 +5,9 @@
 #include "banking/BankingKonto.h"
 #include "banking/csvimport/CsvImport.h"
 #include "banking/paypal/PaypalFile.h"
+#include "banking/paypal/PaypalNvp.h"
 #include "base/Cp1252.h"
+#include "base/Folders.h"
 #include "base/MessageSink.h"
 #include "base/StringTable.h"
 #include "cli/BankingCli.h"
@@ -164,6 +166,76 @@ int importPaypalCommand(CliContext& context)
     return 0;
 }
 
+// Reads one line of standard input without its line end.
+bool readLine(std::string& line)
+{
+    char buffer[1024];
+    if (!std::fgets(buffer, sizeof buffer, stdin))
+        return false;
+    line = buffer;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
+    return !line.empty();
+}
+
+int paypalFetchCommand(CliContext& context)
+{
+    const std::string cmd = "paypal-fetch";
+    CliArgs args(context.args);
+    std::string accountText, caFile, url;
+    const bool hasAccount = args.option("--account", accountText);
+    args.option("--cafile", caFile);
+    const bool hasUrl = args.option("--url", url);
+    const bool keep = args.flag("--keep");
+    if (args.hasError() || !args.unknownOptions().empty() || !args.rest().empty() || !hasAccount ||
+        accountText.empty() || accountText.size() > 10 ||
+        accountText.find_first_not_of("0123456789") != std::string::npos)
+        return complain(cmd, ExitUsage, "usage: paypal-fetch --account ID [--cafile FILE] [--url URL] [--keep]");
+    int exitCode = 0;
+    if (!OpenBankingBook(cmd, exitCode))
+        return exitCode;
+    CBankingKonto account;
+    if (!account.Read(static_cast<uint32_t>(std::stoull(accountText))) || account.m_kind != BankKind::Paypal ||
+        account.m_paypalFromFiles) {
+        GetGlobalBase().Close();
+        return complain(cmd, ExitUsage, "bank account " + accountText + " is no PayPal account that fetches online");
+    }
+    PaypalNvp::Credentials credentials;
+    bool changed = false;
+    if (!PaypalNvp::FindCredentials(account, credentials, changed)) {
+        // Neither kept nor in the record: API password and signature come on standard input.
+        if (credentials.user.empty() || !readLine(credentials.password) || !readLine(credentials.signature)) {
+            GetGlobalBase().Close();
+            return complain(cmd, ExitUsage,
+                            "API user, password and signature are needed (password and signature on "
+                            "standard input, one a line)");
+        }
+        std::string error;
+        if (keep && !PaypalNvp::KeepCredentials(credentials, error))
+            std::fprintf(stderr, "zaldero-cli %s: not kept: %s\n", cmd.c_str(), error.c_str());
+    }
+    if (changed)
+        account.Write();
+    PaypalNvp::Config config;
+    config.caFile = caFile;
+    if (hasUrl)
+        config.liveUrl = config.sandboxUrl = url;
+    config.logPath = GetBaseFolder() + "/protokoll.txt";
+    const PaypalNvp::FetchResult result = PaypalNvp::Fetch(account, credentials, config);
+    GetGlobalBase().Close();
+    if (!result.ok)
+        return complain(cmd, ExitFailure, std::to_string(result.errorCode) + " " + plainMessageText(result.errorText));
+    if (result.refused > 0)
+        std::fprintf(stderr, "%d turnovers refused: their amounts do not fit the book\n", result.refused);
+    std::printf("%u\t%s\t%d new\n", account.m_id, cp1252ToUtf8(account.m_name).c_str(), result.added);
+    return 0;
+}
+
+const CliCommand paypalFetchEntry("paypal-fetch", "paypal-fetch --account ID [--cafile FILE] [--url URL] [--keep]",
+                                  "fetches a PayPal account's balance and turnovers through PayPal's interface "
+                                  "(API password and signature from the keyring, or from standard input, kept with "
+                                  "--keep); prints how many turnovers were new",
+                                  paypalFetchCommand);
 const CliCommand importCsvEntry("import-csv", "import-csv FILE --account ID [--profile NAME]",
                                 "imports a bank's CSV file into a CSV bank account (the mapping recognised from the "
                                 "file, or the named profile); prints the mapping on a line starting with \"#\", then "
