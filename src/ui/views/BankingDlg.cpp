@@ -1,10 +1,12 @@
 #include "ui/views/BankingDlg.h"
 
+#include "banking/BankingRun.h"
 #include "banking/BankingText.h"
 #include "banking/ManualBooking.h"
 #include "banking/Recognition.h"
 #include "banking/TurnoverStore.h"
 #include "banking/paypal/PaypalFile.h"
+#include "banking/paypal/PaypalNvp.h"
 #include "base/Folders.h"
 #include "base/MessageSink.h"
 #include "base/StringTable.h"
@@ -30,6 +32,7 @@
 #include "ui/dialogs/UniZeitraumDlg.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -312,11 +315,31 @@ bool CBankingDlg::fetchAccount(CBankingKonto& account)
             return false;
         return !ImportPaypalFile(account, path.toStdString()).added.empty();
     }
-    if (account.m_kind != BankKind::Hbci) {
-        ShowMessage(toAnsi(uiText("<h1>Noch nicht verfügbar</h1><br><br>Umsätze von PayPal- und CSV-Konten kann "
-                                  "diese Version noch nicht abrufen.")),
-                    Info);
-        return false;
+    if (account.m_kind == BankKind::Paypal) {
+        PaypalNvp::Credentials credentials;
+        bool changed = false;
+        const bool complete =
+            PaypalNvp::FindCredentials(account, credentials, changed) && !account.m_paypalEmail.empty();
+        if (changed)
+            account.Write();
+        if (!complete) {
+            ShowMessageId(29134, MessageStyle::IconWarning);
+            return false;
+        }
+        PaypalNvp::Config config;
+        config.logPath = GetBaseFolder() + "/protokoll.txt";
+        config.caFile = BankingConfig().caFile;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const PaypalNvp::FetchResult result = PaypalNvp::Fetch(account, credentials, config);
+        QApplication::restoreOverrideCursor();
+        if (!result.ok) {
+            CUniBankingErrorDlg::Show(account.m_name, result.errorCode, result.errorText, this);
+            return false;
+        }
+        const std::string refused = TurnoverStore::RefusedTurnoversText(result.refused, account.m_name);
+        if (!refused.empty())
+            ShowMessage(refused, MessageStyle::IconWarning);
+        return result.added > 0;
     }
     if (!EnsurePin(account, this))
         return false;
