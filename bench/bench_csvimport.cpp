@@ -96,6 +96,25 @@ size_t importFile(uint32_t id, const std::string& path)
     return ImportCsvFile(account, path, recognition.settings, true).added.size();
 }
 
+// Reading alone: decoding, recognition and parsing of the whole file, nothing stored.
+void BM_ParseCsv100k(benchmark::State& state)
+{
+    const std::string dir = makeBaseFolder();
+    const std::string path = writeBankFile(dir, 100000);
+    std::string bytes, error;
+    ReadFileBytes(path, bytes, error);
+    size_t rows = 0;
+    for (auto _ : state) {
+        const CsvText::Decoded file = CsvText::decode(bytes);
+        const CsvRecognition recognition = RecognizeCsv(file);
+        rows = ParseCsv(file, recognition.settings, "EUR").rows.size();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["turnovers"] = static_cast<double>(rows);
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_ParseCsv100k)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_ImportCsv100k(benchmark::State& state)
 {
     QuietSink sink;

@@ -124,6 +124,7 @@ CsvParseResult ParseCsv(const Decoded& file, const CsvImportSettings& s, const s
     const auto order = static_cast<DateOrder>(s.dateFormat);
     const auto mark = static_cast<DecimalMark>(s.decimalMark);
     std::vector<Record> records = splitRecords(file.text, s.separator[0]);
+    result.rows.reserve(records.size());
     const Record* lastData = nullptr;
     for (const Record& record : records) {
         if (record.line - 1 < s.firstDataLine)
