@@ -71,6 +71,7 @@ void CBankingKonto::Serialize(CVarBuffer& buffer)
     buffer.string(m_paypalUser);
     buffer.scrambledString(m_paypalPassword);
     buffer.scrambledString(m_paypalSignature);
+    buffer.integer(m_csv.decimalMark);
 }
 
 std::string CBankingKonto::descriptionText() const

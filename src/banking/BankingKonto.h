@@ -33,6 +33,9 @@ struct CsvImportSettings
     std::string debitMark;
     std::string creditMark;
     std::string fixedCurrency;
+    // How the amount columns write decimals (CsvText::DecimalMark; 0 = the later of "," and
+    // "."). Stored after the account's other fields, since the group above is fixed.
+    int32_t decimalMark = 0;
 
     CsvImportSettings() { columnOfRole.fill(-1); }
     void Serialize(CVarBuffer& buffer);

@@ -122,11 +122,35 @@ int runBankAccountAdd(const std::string& cmd, CliArgs& args)
     const bool hasUrl = args.option("--url", url);
     const bool hasVersion = args.option("--version", version);
     args.option("--name", name);
+    std::string email;
+    const bool hasEmail = args.option("--email", email);
     int exitCode = 0;
     if (!leftovers(cmd, args, 1, exitCode))
         return exitCode;
+    if (hasKind && (kind == "csv" || kind == "paypal")) {
+        // File accounts need nothing but a name: their files bring the rest.
+        if (name.empty())
+            return complain(cmd, ExitUsage, "--name is needed");
+        const bool online = kind == "paypal" && hasUser;
+        if (hasBlz || hasAccount || hasIban || hasBic || hasUrl || hasVersion ||
+            (kind == "csv" && (hasUser || hasEmail)))
+            return complain(cmd, ExitUsage, "--kind " + kind + " takes only --name (and --email, --user for PayPal)");
+        if (online && !hasEmail)
+            return complain(cmd, ExitUsage, "--user goes with --email");
+        CBankingKonto record;
+        record.m_kind = kind == "csv" ? BankKind::Csv : BankKind::Paypal;
+        // A PayPal account with an API user fetches online; without one it imports files.
+        record.m_paypalFromFiles = kind == "paypal" && !online ? 1 : 0;
+        record.m_paypalEmail = email;
+        record.m_paypalUser = user;
+        record.m_name = utf8ToCp1252(name);
+        if (!record.Add())
+            return complain(cmd, ExitFailure, "the bank account could not be written");
+        std::printf("%u\n", record.m_id);
+        return 0;
+    }
     if (!hasKind || kind != "fints")
-        return complain(cmd, ExitUsage, "--kind fints is needed (other kinds are set up in the program)");
+        return complain(cmd, ExitUsage, "--kind is fints, csv or paypal");
     if (!hasBlz || !hasAccount || !hasUser)
         return complain(cmd, ExitUsage, "--blz, --account and --user are needed");
     if (hasIban != hasBic)
@@ -171,7 +195,7 @@ int bankAccountCommand(CliContext& context)
     CliArgs args(context.args);
     const auto rest = args.rest();
     if (rest.empty() || rest.front() != "add")
-        return complain(cmd, ExitUsage, "usage: bank-account add --kind fints ...");
+        return complain(cmd, ExitUsage, "usage: bank-account add --kind fints|csv|paypal ...");
     int exitCode = 0;
     if (!OpenBankingBook(cmd, exitCode))
         return exitCode;
@@ -450,8 +474,10 @@ int bookTurnoverCommand(CliContext& context)
 const CliCommand bankAccountEntry(
     "bank-account",
     "bank-account add --kind fints --blz BLZ --account NR --user ID [--customer ID] [--iban IBAN --bic BIC] "
-    "[--url URL] [--version 220|300] [--name NAME]",
-    "adds a FinTS bank account (address and version from the bank directory when not given); prints its id",
+    "[--url URL] [--version 220|300] [--name NAME] | bank-account add --kind csv|paypal --name NAME [--email E "
+    "--user API-USER]",
+    "adds a FinTS bank account (address and version from the bank directory when not given), or an account that "
+    "bank files or PayPal files are imported into; prints its id",
     bankAccountCommand);
 const CliCommand bankFetchEntry("bank-fetch", "bank-fetch (--account ID | --all) [--cafile FILE] [--from DD.MM.YYYY]",
                                 "the banking run without a window: fetches turnovers into the book (the PIN from "

@@ -81,6 +81,11 @@ const std::string& MockBank::caFile()
     return certFiles().cert;
 }
 
+const std::string& MockBank::keyFile()
+{
+    return certFiles().key;
+}
+
 MockBank::MockBank(const std::string& scenario)
 {
     const CertFiles& certs = certFiles();

@@ -49,6 +49,8 @@ public:
     bool isRunning() const { return m_port > 0; }
     std::string url(const std::string& path = "fints") const;
     static const std::string& caFile();
+    // The private key of that certificate, for other mock servers of the tests.
+    static const std::string& keyFile();
     // The requests the bank received: path and the decoded message.
     struct Request
     {

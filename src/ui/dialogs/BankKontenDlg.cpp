@@ -23,6 +23,7 @@
 #include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -211,12 +212,8 @@ CBankKontenDlg::CBankKontenDlg(QWidget* parent) : QDialog(parent)
     auto* newMenu = new QMenu(this);
     newMenu->setObjectName(QStringLiteral("newAccountMenu"));
     newMenu->addAction(uiText("Neues Bankkonto (HBCI)"), this, &CBankKontenDlg::newHbciAccount);
-    QAction* paypal = newMenu->addAction(uiText("Neues Paypalkonto"));
-    QAction* csv = newMenu->addAction(uiText("Neuer CSV-Import"));
-    for (QAction* later : {paypal, csv}) {
-        later->setEnabled(false);
-        later->setToolTip(uiText("Diese Funktion ist in dieser Version noch nicht verfügbar."));
-    }
+    newMenu->addAction(uiText("Neues Paypalkonto"), this, [this] { newFileAccount(BankKind::Paypal); });
+    newMenu->addAction(uiText("Neuer CSV-Import"), this, [this] { newFileAccount(BankKind::Csv); });
     m_buttons->setMenu(0, newMenu);
     const int commands[] = {0, 1059, 1060, 1156};
     for (int i = 1; i < m_buttons->count(); ++i)
@@ -301,6 +298,30 @@ void CBankKontenDlg::newHbciAccount()
         account.Write();
         fill(account.m_id);
     }
+}
+
+void CBankKontenDlg::newFileAccount(int kind)
+{
+    // File accounts need only a name; the first file brings the rest. PayPal accounts made
+    // here import PayPal's files.
+    bool ok = false;
+    const QString name = QInputDialog::getText(this, plainText(fromAnsi(LoadText(4240 + kind))), uiText("Bezeichnung:"),
+                                               QLineEdit::Normal, QString(), &ok)
+                             .trimmed();
+    if (!ok)
+        return;
+    if (name.isEmpty()) {
+        ShowMessageId(29082, Info);
+        return;
+    }
+    CBankingKonto account;
+    account.m_kind = kind;
+    account.m_paypalFromFiles = kind == BankKind::Paypal ? 1 : 0;
+    account.m_name = toAnsi(name);
+    if (!account.Add())
+        return;
+    m_changed = true;
+    fill(account.m_id);
 }
 
 void CBankKontenDlg::editAccount()

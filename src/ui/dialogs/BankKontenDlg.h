@@ -64,6 +64,7 @@ public:
     CNewListCtrl3* list() const { return m_list; }
 
     void newHbciAccount();
+    void newFileAccount(int kind);
     void editAccount();
     void deleteAccounts();
     void synchronizeAccount();

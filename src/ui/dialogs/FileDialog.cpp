@@ -37,6 +37,18 @@ QString getSaveFileName(QWidget* parent, const QString& title, const QString& pr
     return dialog.selectedFiles().constFirst();
 }
 
+QString getOpenFileName(QWidget* parent, const QString& title, const QString& folder, const QString& filter)
+{
+    if (!queuedNames().isEmpty())
+        return queuedNames().takeFirst();
+    QFileDialog dialog(parent, title, folder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
 void setNextFileName(const QString& path)
 {
     queuedNames().append(path);

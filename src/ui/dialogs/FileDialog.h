@@ -14,6 +14,9 @@ namespace FileDialog {
 QString getSaveFileName(QWidget* parent, const QString& title, const QString& proposedPath, const QString& filter,
                         const QString& defaultSuffix);
 
+// Asks for an existing file to open; an empty string on Cancel.
+QString getOpenFileName(QWidget* parent, const QString& title, const QString& folder, const QString& filter);
+
 void setNextFileName(const QString& path);
 void clearNextFileNames();
 // Whether a queued answer is still waiting.

@@ -1,10 +1,13 @@
 #include "ui/views/BankingDlg.h"
 
+#include "banking/BankingRun.h"
 #include "banking/BankingText.h"
 #include "banking/ManualBooking.h"
 #include "banking/Recognition.h"
 #include "banking/TurnoverCsv.h"
 #include "banking/TurnoverStore.h"
+#include "banking/paypal/PaypalFile.h"
+#include "banking/paypal/PaypalNvp.h"
 #include "base/Folders.h"
 #include "base/MessageSink.h"
 #include "base/StringTable.h"
@@ -23,15 +26,19 @@
 #include "ui/dialogs/BankKontenDlg.h"
 #include "ui/dialogs/BankingRunDlg.h"
 #include "ui/dialogs/BuchungDlg.h"
+#include "ui/dialogs/CsvImportDlg.h"
+#include "ui/dialogs/FileDialog.h"
 #include "ui/dialogs/GruppeWaehlenDlg.h"
 #include "ui/dialogs/RegelDlgs.h"
 #include "ui/dialogs/TurnoverDlgs.h"
 #include "ui/dialogs/UniZeitraumDlg.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 #include <filesystem>
 
@@ -316,11 +323,44 @@ void CBankingDlg::bankAccounts()
 
 bool CBankingDlg::fetchAccount(CBankingKonto& account)
 {
-    if (account.m_kind != BankKind::Hbci) {
-        ShowMessage(toAnsi(uiText("<h1>Noch nicht verfügbar</h1><br><br>Umsätze von PayPal- und CSV-Konten kann "
-                                  "diese Version noch nicht abrufen.")),
-                    Info);
-        return false;
+    if (account.m_kind == BankKind::Csv) {
+        CUniCsvImportDlg dialog(account, this);
+        return dialog.exec() == QDialog::Accepted && !dialog.result().added.empty();
+    }
+    if (account.m_kind == BankKind::Paypal && account.m_paypalFromFiles) {
+        const QString filter = idText(29103).remove(QRegularExpression(QStringLiteral("<[^>]*>"))) +
+                               QStringLiteral(" (*.csv *.txt *.CSV *.TXT);;") + idText(29081) + QStringLiteral(" (*)");
+        const QString path = FileDialog::getOpenFileName(this, plainText(idText(91526)),
+                                                         QString::fromStdString(account.m_csv.importPath), filter);
+        if (path.isEmpty())
+            return false;
+        return !ImportPaypalFile(account, path.toStdString()).added.empty();
+    }
+    if (account.m_kind == BankKind::Paypal) {
+        PaypalNvp::Credentials credentials;
+        bool changed = false;
+        const bool complete =
+            PaypalNvp::FindCredentials(account, credentials, changed) && !account.m_paypalEmail.empty();
+        if (changed)
+            account.Write();
+        if (!complete) {
+            ShowMessageId(29134, MessageStyle::IconWarning);
+            return false;
+        }
+        PaypalNvp::Config config;
+        config.logPath = GetBaseFolder() + "/protokoll.txt";
+        config.caFile = BankingConfig().caFile;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const PaypalNvp::FetchResult result = PaypalNvp::Fetch(account, credentials, config);
+        QApplication::restoreOverrideCursor();
+        if (!result.ok) {
+            CUniBankingErrorDlg::Show(account.m_name, result.errorCode, result.errorText, this);
+            return false;
+        }
+        const std::string refused = TurnoverStore::RefusedTurnoversText(result.refused, account.m_name);
+        if (!refused.empty())
+            ShowMessage(refused, MessageStyle::IconWarning);
+        return result.added > 0;
     }
     if (!EnsurePin(account, this))
         return false;
