@@ -429,7 +429,10 @@ void QifReader::resolveDates()
 
 bool QifReader::read(std::string_view bytes)
 {
-    const std::string text = decode(bytes);
+    std::string text = decode(bytes);
+    // Files of old Macintosh programs end their lines with a carriage return alone.
+    if (text.find('\n') == std::string::npos)
+        std::replace(text.begin(), text.end(), '\r', '\n');
     std::string_view rest(text);
     int line = 0;
     while (!rest.empty()) {

@@ -228,6 +228,18 @@ TEST_F(QifImportTest, ReadsTheAmountFormsOfOtherPrograms)
     }
 }
 
+TEST_F(QifImportTest, ReadsLineEndsOfEveryPlatform)
+{
+    for (const char* end : {"\n", "\r\n", "\r"}) {
+        const std::string e(end);
+        QifReader reader("x", true);
+        EXPECT_TRUE(reader.read("!Type:Bank" + e + "D01.03.2024" + e + "T-1,00" + e + "PA" + e + "^" + e));
+        ASSERT_EQ(reader.transactions().size(), 1u);
+        EXPECT_EQ(reader.transactions()[0].payee, "A");
+        EXPECT_EQ(reader.transactions()[0].amount, -100);
+    }
+}
+
 // A booking holds 32-bit cents; larger amounts were once cut silently. Refused, naming the line.
 TEST_F(QifImportTest, RefusesAmountsBeyondWhatABookingHolds)
 {
