@@ -232,7 +232,7 @@ void QifReader::note(int line, int textId, const std::string& detail)
 
 void QifReader::header(int line, std::string_view text)
 {
-    endRecord(line);
+    endRecord();
     const std::string h = lower(trim(text));
     if (h.rfind("!option:", 0) == 0 || h.rfind("!clear:", 0) == 0)
         return;
@@ -341,7 +341,7 @@ void QifReader::field(int line, char code, std::string_view value)
     }
 }
 
-void QifReader::endRecord(int line)
+void QifReader::endRecord()
 {
     if (!m_open)
         return;
@@ -392,7 +392,6 @@ void QifReader::endRecord(int line)
     default:
         break;
     }
-    (void)line;
     m_tx = QifTransaction();
     m_dateText.clear();
     m_hasAmount = false;
@@ -452,13 +451,13 @@ bool QifReader::read(std::string_view bytes)
             continue;
         }
         if (content.front() == '^') {
-            endRecord(line);
+            endRecord();
             continue;
         }
         field(line, content.front(), content.substr(1));
     }
     // The last record may lack its "^".
-    endRecord(line);
+    endRecord();
     resolveDates();
     std::stable_sort(m_errors.begin(), m_errors.end(),
                      [](const QifProblem& a, const QifProblem& b) { return a.line < b.line; });

@@ -109,7 +109,7 @@ private:
     };
     void header(int line, std::string_view text);
     void field(int line, char code, std::string_view value);
-    void endRecord(int line);
+    void endRecord();
     void resolveDates();
     void error(int line, int textId, const std::string& detail = {});
     void note(int line, int textId, const std::string& detail = {});
