@@ -22,6 +22,7 @@
 #include "ui/dialogs/HandbuchDlg.h"
 #include "ui/dialogs/OptionStandardDlg.h"
 #include "ui/dialogs/OptionWaehrungDlg.h"
+#include "ui/dialogs/QifImportDlg.h"
 #include "ui/dialogs/StammdatenListDlg.h"
 #include "ui/dialogs/SuchenDlg.h"
 #include "ui/views/BankingDlg.h"
@@ -201,6 +202,15 @@ void registerProgramViews()
     registerMasterDataDialog<CPersonenDlg>(32792);
     registerMasterDataDialog<CAutoNotizenDlg>(32828);
     registerMasterDataDialog<COptionStandardDlg>(32839);
+
+    // Moving in from another household program: the views show the book anew afterwards.
+    CommandRegistry::registerCommand(92150, [](QWidget* frame) {
+        if (CQifImportDlg::run(frame)) {
+            if (auto* mainFrame = qobject_cast<CMainFrame*>(frame)) {
+                mainFrame->reloadData();
+            }
+        }
+    });
 
     // A restore replaced the book's files: end at once so that nothing of the old state
     // is written back; the restored book is read at the next start.
