@@ -73,7 +73,7 @@ CUniBankingRunDlg::CUniBankingRunDlg(const CBankingKonto& account, bool synchron
     auto* layout = new QVBoxLayout(this);
     m_heading = new CHtmlTextCtrl(this);
     m_heading->setObjectName(QStringLiteral("headingText"));
-    m_heading->setMarkup(LoadText(97002));
+    setHeading(LoadText(97002));
     m_heading->setMinimumHeight(36);
     layout->addWidget(m_heading);
     auto* name = new QLabel(fromAnsi(account.m_name), this);
@@ -135,6 +135,13 @@ int CUniBankingRunDlg::exec()
     return QDialog::exec();
 }
 
+void CUniBankingRunDlg::setHeading(const std::string& markup)
+{
+    // The heading is a hypertext control already; its kind prefix would be drawn as text.
+    static const std::string prefix = "<htext>";
+    m_heading->setMarkup(markup.rfind(prefix, 0) == 0 ? markup.substr(prefix.size()) : markup);
+}
+
 void CUniBankingRunDlg::showApproval(int secondsLeft)
 {
     if (secondsLeft < 0) {
@@ -146,7 +153,7 @@ void CUniBankingRunDlg::showApproval(int secondsLeft)
         return;
     }
     if (!m_detail->isVisible()) {
-        m_heading->setMarkup("<htext>" + LoadText(94101));
+        setHeading(LoadText(94101));
         m_approvalSeconds = std::max(1, secondsLeft);
         m_progress->setRange(0, m_approvalSeconds);
         m_detail->show();
@@ -167,7 +174,7 @@ bool CUniBankingRunDlg::answerQuestion()
     if (question == TanExchange::Question::ChooseMethod) {
         tan.answerMethod(AskTanMethod(tan.methods(), this));
     } else {
-        m_heading->setMarkup("<htext>" + LoadText(94104));
+        setHeading(LoadText(94104));
         m_shownHeading = -1;
         std::string answer = AskTan(m_shared->account.m_name, tan.challenge(), this);
         // No TAN is a cancel of the whole run, not an error.
@@ -192,9 +199,9 @@ void CUniBankingRunDlg::poll()
     const int heading = run.headingId();
     if (heading != m_shownHeading && heading != 0 && !run.cancelRequested() && !m_detail->isVisible()) {
         m_shownHeading = heading;
-        m_heading->setMarkup("<htext>" + (heading == BankingRun::HeadingReceived
-                                              ? FillText(heading, {std::to_string(run.turnoversReceived())})
-                                              : LoadText(heading)));
+        setHeading((heading == BankingRun::HeadingReceived
+                        ? FillText(heading, {std::to_string(run.turnoversReceived())})
+                        : LoadText(heading)));
     }
     if (run.running())
         return;
@@ -223,7 +230,7 @@ void CUniBankingRunDlg::reject()
     m_shared->run->requestCancel();
     m_cancel->setEnabled(false);
     m_detail->hide();
-    m_heading->setMarkup(LoadText(97003));
+    setHeading(LoadText(97003));
 }
 
 void CUniBankingRunDlg::waitForWorker(int maxMilliseconds)

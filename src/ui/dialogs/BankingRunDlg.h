@@ -50,6 +50,7 @@ private:
     void poll();
     bool answerQuestion();
     void showApproval(int secondsLeft);
+    void setHeading(const std::string& markup);
     void waitForWorker(int maxMilliseconds);
 
     std::shared_ptr<BankingRunShared> m_shared;

@@ -105,6 +105,7 @@ CUniTanMethodDlg::CUniTanMethodDlg(const std::vector<TanMethod>& methods, QWidge
         m_list->addItem(QStringLiteral("%1 (%2)").arg(fromAnsi(m.name)).arg(m.code));
     if (m_list->count() > 0)
         m_list->setCurrentRow(0);
+    m_list->setMaximumHeight(140);
     connect(m_list, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
     layout->addWidget(m_list);
     addOkCancel(this, layout);
