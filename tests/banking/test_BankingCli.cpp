@@ -140,3 +140,21 @@ TEST(BankingCli, TanFromStandardInputAndApprovalInTheApp)
     EXPECT_NE(run.err.find("9941"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("Die TAN ist falsch oder abgelaufen"), std::string::npos) << run.err;
 }
+
+TEST(BankingCli, OwnBankDirectoryInTheDataFolderWins)
+{
+    TempDir dir;
+    ASSERT_EQ(cli(dir, "init").exitCode, 0);
+    const std::string add = "bank-account add --kind fints --blz 99990000 --account 1234567 --user tester";
+    CliResult run = cli(dir, add);
+    EXPECT_EQ(run.exitCode, 2) << "the shipped directory does not know the bank";
+    EXPECT_NE(run.err.find("not in the bank directory"), std::string::npos) << run.err;
+
+    FILE* f = std::fopen((dir.path() + "/book/daten/fints_institute.csv").c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fputs(
+        "BLZ;Institut;PIN/TAN-Zugang URL;VERSION\n99990000;Neue Bank;https://fints.neue-bank.invalid/;FinTS V3.0\n", f);
+    std::fclose(f);
+    run = cli(dir, add);
+    EXPECT_EQ(run.exitCode, 0) << "address and version come from the user's directory: " << run.err;
+}
