@@ -58,7 +58,11 @@ std::string BuildBankHelp(const std::string& helpFile, const std::string& addres
 
 std::string BankingDataFile(const std::string& name)
 {
-    const std::string own = GetBaseFolder() + "/" + name;
+    // A newer bank directory needs no new program: a copy in the data folder (or, as
+    // earlier versions had it, in the base folder) wins over the one shipped.
     std::error_code error;
-    return std::filesystem::exists(own, error) ? own : GetResourcePath() + "/" + name;
+    for (const std::string& own : {GetDataPath(name), GetBaseFolder() + "/" + name})
+        if (std::filesystem::is_regular_file(own, error))
+            return own;
+    return GetResourcePath() + "/" + name;
 }

@@ -10,6 +10,7 @@
 // one is given. A missing file gives an empty help.
 std::string BuildBankHelp(const std::string& helpFile, const std::string& address, const std::string& bankName);
 
-// The data file of online banking ("fints_institute.csv", "finhelp.txt"): the one in the
-// base folder when the user put one there, else the one that comes with the program.
+// The data file of online banking ("fints_institute.csv", "finhelp.txt"): the user's own
+// copy in the data folder, else one in the base folder, else the one that comes with the
+// program.
 std::string BankingDataFile(const std::string& name);

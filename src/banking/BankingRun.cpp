@@ -29,6 +29,10 @@ void BankingRun::failWithMessages(const std::vector<std::string>& messages)
         return;
     }
     const int first = messages.empty() ? 0 : ResultCode(messages.front());
+    if (first == ErrorNoTan || first == ErrorApprovalTimeout) {
+        fail(first, first == ErrorNoTan ? 94110 : 94111);
+        return;
+    }
     if (first < 9000 || first >= 10000) {
         fail(ErrorConnection, 29095);
         return;
@@ -47,6 +51,29 @@ void BankingRun::failWithMessages(const std::vector<std::string>& messages)
             comma == std::string::npos ? message : message.substr(0, comma) + " " + message.substr(comma + 1);
         m_errorText += PlainInMarkup(line) + "<br>";
     }
+    // What the codes mean, once each, in the order the bank listed them.
+    std::vector<int> explained;
+    for (const std::string& message : messages) {
+        const int code = ResultCode(message);
+        const std::string text = RefusalExplanation(code);
+        if (text.empty() || std::find(explained.begin(), explained.end(), code) != explained.end())
+            continue;
+        if (explained.empty())
+            m_errorText += "<br>" + LoadText(94119) + "<br>";
+        explained.push_back(code);
+        m_errorText += text + "<br>";
+    }
+}
+
+std::string RefusalExplanation(int code)
+{
+    static const std::pair<int, int> texts[] = {{9010, 94120}, {9078, 94121}, {9800, 94122}, {9340, 94123},
+                                                {9942, 94124}, {9931, 94125}, {3938, 94126}, {9210, 94127},
+                                                {9075, 94128}, {9941, 94129}};
+    for (const auto& [bankCode, textId] : texts)
+        if (bankCode == code)
+            return LoadText(textId);
+    return "";
 }
 
 void BankingRun::run()
@@ -100,6 +127,11 @@ void BankingRun::run()
         m_cancelled = true;
         return;
     }
+    int turnovers = 0;
+    for (const CHbciUmsatz& entry : result.entries)
+        turnovers += entry.kind == 2 ? 1 : 0;
+    m_received = turnovers;
+    m_heading = HeadingReceived;
     m_imported = TurnoverStore::ImportHbciResult(m_account, konto, result);
     m_succeeded = true;
 }

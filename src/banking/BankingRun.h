@@ -3,6 +3,7 @@
 #include "banking/BankingKonto.h"
 #include "banking/TurnoverStore.h"
 #include "banking/fints/FintsConfig.h"
+#include "banking/fints/TanSupport.h"
 
 #include <atomic>
 #include <string>
@@ -22,17 +23,26 @@ public:
     // Error codes a run reports besides the bank's own (9000 and above).
     static constexpr int ErrorAccountData = 10001; // text 29094
     static constexpr int ErrorConnection = 10002;  // text 29095
+    static constexpr int ErrorNoTan = 10006;       // no TAN given, approval refused in the app
+    static constexpr int ErrorApprovalTimeout = 10007;
+    // The heading once the turnovers have arrived (turnoversReceived() tells how many).
+    static constexpr int HeadingReceived = 94103;
 
     BankingRun(CBankingKonto& account, FintsConfig config, bool synchronizeOnly);
 
     // The work; call once. Clears running() at the end.
     void run();
 
+    // Who answers the bank's demands for strong authentication (not owned).
+    void setTanHandler(TanHandler* handler) { m_config.tanHandler = handler; }
+    const std::atomic<bool>& cancelFlag() const { return m_cancel; }
+    int turnoversReceived() const { return m_received; }
+
     void requestCancel() { m_cancel = true; }
     bool cancelRequested() const { return m_cancel; }
     bool running() const { return m_running; }
-    // The string id of what the run is doing now (29099 synchronising, 29098 fetching),
-    // 0 while connecting.
+    // The string id of what the run is doing now (29099 synchronising, 29098 fetching,
+    // HeadingReceived), 0 while connecting.
     int headingId() const { return m_heading; }
 
     // After run(): whether it succeeded, and otherwise the error code and markup text.
@@ -54,6 +64,7 @@ private:
     std::atomic<bool> m_cancel{false};
     std::atomic<bool> m_running{true};
     std::atomic<int> m_heading{0};
+    std::atomic<int> m_received{0};
     bool m_succeeded = false;
     bool m_cancelled = false;
     int m_errorCode = 0;
@@ -61,6 +72,10 @@ private:
     std::string m_transportError;
     TurnoverImport m_imported;
 };
+
+// What a refusal of the bank means and what the user can do (markup), for the codes
+// banks commonly answer with; "" for others.
+std::string RefusalExplanation(int code);
 
 // The error report's text (29085 with account name and code, followed by the error text).
 std::string BankingErrorReport(const std::string& accountName, int code, const std::string& errorText);

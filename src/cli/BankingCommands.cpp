@@ -15,6 +15,7 @@
 #include "banking/TurnoverStore.h"
 #include "banking/fints/BankDirectory.h"
 #include "banking/fints/HbciKonto.h"
+#include "banking/fints/TanSupport.h"
 #include "base/Amount.h"
 #include "base/Cp1252.h"
 #include "base/DateFormat.h"
@@ -204,6 +205,66 @@ int bankAccountCommand(CliContext& context)
     return exitCode;
 }
 
+// Strong authentication on the terminal: the challenge on standard output, the TAN from
+// standard input (without echo on a terminal), a picture of a photo TAN into a file of
+// the base folder's tmp folder, and the wait for an approval in the bank's app with the
+// seconds left now and then.
+class CliTanHandler : public TanHandler
+{
+public:
+    int chooseTanMethod(const std::vector<TanMethod>& methods) override
+    {
+        std::fprintf(stderr, "The bank offers these TAN methods (choose one with --tan-method ID; the first is used "
+                             "now):\n");
+        for (const TanMethod& m : methods)
+            std::fprintf(stderr, "  %d\t%s%s\n", m.code, cp1252ToUtf8(m.name).c_str(),
+                         m.decoupled ? " (approval in the app)" : "");
+        return 0;
+    }
+    bool askTan(const TanChallenge& challenge, std::string& tan) override
+    {
+        std::printf("%s\n", cp1252ToUtf8(ChallengePlainText(challenge.text)).c_str());
+        if (!challenge.image.empty()) {
+            const std::string file = picturePath(challenge.imageMime);
+            std::FILE* out = std::fopen(file.c_str(), "wb");
+            if (out) {
+                std::fwrite(challenge.image.data(), 1, challenge.image.size(), out);
+                std::fclose(out);
+                std::printf("The bank's picture for the TAN: %s\n", file.c_str());
+            }
+        }
+        std::fflush(stdout);
+        return readSecret("TAN: ", tan) && !tan.empty();
+    }
+    void approvalPending(const TanChallenge& challenge, int secondsLeft) override
+    {
+        if (!m_waiting) {
+            m_waiting = true;
+            std::printf("%s\n", cp1252ToUtf8(ChallengePlainText(challenge.text)).c_str());
+            std::fflush(stdout);
+            m_lastShown = secondsLeft + 10;
+        }
+        if (secondsLeft <= m_lastShown - 10) {
+            m_lastShown = secondsLeft;
+            std::fprintf(stderr, "waiting for the approval in the app: %d s left\n", secondsLeft);
+        }
+    }
+    void approvalEnded() override { m_waiting = false; }
+
+private:
+    static std::string picturePath(const std::string& mime)
+    {
+        const std::string folder = GetBaseFolder() + "/tmp";
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        const std::string ext = mime == "image/png" ? ".png" : (mime == "image/jpeg" ? ".jpg" : ".img");
+        return folder + "/tan-challenge" + ext;
+    }
+
+    bool m_waiting = false;
+    int m_lastShown = 0;
+};
+
 // One banking run of an HBCI account, as the program's fetch command does it.
 int fetchOne(const std::string& cmd, CBankingKonto& account, const std::string& caFile, bool& pinRead, std::string& pin)
 {
@@ -217,11 +278,15 @@ int fetchOne(const std::string& cmd, CBankingKonto& account, const std::string& 
         }
         account.m_typedPin = pin;
     }
-    FintsConfig config;
-    config.caFile = caFile;
+    // The product id and version the user or distributor entered, as the program sends them.
+    FintsConfig config = BankingConfig();
+    if (!caFile.empty())
+        config.caFile = caFile;
     config.logPath = GetBaseFolder() + "/protokoll.txt";
     config.directoryPath = directoryPath();
+    CliTanHandler tan;
     BankingRun run(account, config, false);
+    run.setTanHandler(&tan);
     run.run();
     account.m_typedPin.clear();
     // What a run learnt (system id, versions) and brought is kept even when it failed later.
@@ -244,8 +309,9 @@ int bankFetchCommand(CliContext& context)
 {
     const std::string cmd = "bank-fetch";
     CliArgs args(context.args);
-    std::string accountText, caFile, fromText;
+    std::string accountText, caFile, fromText, methodText;
     const bool hasAccount = args.option("--account", accountText);
+    const bool hasMethod = args.option("--tan-method", methodText);
     const bool all = args.flag("--all");
     args.option("--cafile", caFile);
     const bool hasFrom = args.option("--from", fromText);
@@ -260,6 +326,13 @@ int bankFetchCommand(CliContext& context)
     Date from;
     if (hasFrom && !(from = ReadDate(fromText, DateFormat::DayMonthYearDot)).isSet())
         return complain(cmd, ExitUsage, "--from needs a date DD.MM.YYYY");
+    int method = 0;
+    if (hasMethod) {
+        uint32_t code = 0;
+        if (!readId(methodText, code) || code < 900 || code > 997)
+            return complain(cmd, ExitUsage, "--tan-method needs the code of a TAN method (900 to 997)");
+        method = static_cast<int>(code);
+    }
     if (!OpenBankingBook(cmd, exitCode))
         return exitCode;
 
@@ -285,6 +358,15 @@ int bankFetchCommand(CliContext& context)
     for (CBankingKonto& account : accounts) {
         if (hasFrom)
             account.m_fetchFrom = from;
+        if (method != 0) {
+            // The method is the account's from now on, as the program's choice would be.
+            CHbciKonto konto;
+            if (TurnoverStore::LoadHbciParams(account, konto) && konto.securityFunction != method) {
+                konto.securityFunction = method;
+                TurnoverStore::SaveHbciParams(account, konto);
+                account.Write();
+            }
+        }
         if (fetchOne(cmd, account, caFile, pinRead, pin) != 0)
             result = ExitFailure;
     }
@@ -479,10 +561,13 @@ const CliCommand bankAccountEntry(
     "adds a FinTS bank account (address and version from the bank directory when not given), or an account that "
     "bank files or PayPal files are imported into; prints its id",
     bankAccountCommand);
-const CliCommand bankFetchEntry("bank-fetch", "bank-fetch (--account ID | --all) [--cafile FILE] [--from DD.MM.YYYY]",
-                                "the banking run without a window: fetches turnovers into the book (the PIN from "
-                                "standard input when none is kept) and prints how many were new",
-                                bankFetchCommand);
+const CliCommand
+    bankFetchEntry("bank-fetch",
+                   "bank-fetch (--account ID | --all) [--cafile FILE] [--from DD.MM.YYYY] [--tan-method ID]",
+                   "the banking run without a window: fetches turnovers into the book (the PIN from "
+                   "standard input when none is kept, then a TAN when the bank shows a challenge; "
+                   "an approval in the bank's app is waited for) and prints how many were new",
+                   bankFetchCommand);
 const CliCommand
     ruleEntry("rule",
               "rule add --name NAME [--bank-account ID] [--purpose EXPR] [--counterparty TEXT] [--exclude EXPR] "

@@ -134,10 +134,15 @@ std::string withoutMarkup(const std::string& text)
 
 bool readPin(std::string& pin)
 {
+    return readSecret("PIN: ", pin);
+}
+
+bool readSecret(const char* prompt, std::string& pin)
+{
     const bool terminal = isatty(STDIN_FILENO);
     termios saved{};
     if (terminal && tcgetattr(STDIN_FILENO, &saved) == 0) {
-        std::fprintf(stderr, "PIN: ");
+        std::fprintf(stderr, "%s", prompt);
         termios quiet = saved;
         quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         tcsetattr(STDIN_FILENO, TCSANOW, &quiet);

@@ -57,3 +57,5 @@ std::string withoutMarkup(const std::string& text);
 // Reads a PIN from standard input; on a terminal it asks on stderr and does not echo.
 // False when nothing could be read.
 bool readPin(std::string& pin);
+// A line of standard input typed without echo on a terminal (after the prompt there).
+bool readSecret(const char* prompt, std::string& secret);

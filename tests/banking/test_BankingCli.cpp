@@ -103,3 +103,58 @@ TEST(BankingCli, RefusedPinPrintsTheErrorReport)
     EXPECT_EQ(cli(dir, "bank-fetch --account 1 --all").exitCode, 2);
     EXPECT_EQ(cli(dir, "bank-account add --kind fints --blz 1203 --account 1 --user x --url https://x").exitCode, 2);
 }
+
+TEST(BankingCli, TanFromStandardInputAndApprovalInTheApp)
+{
+    MockBank bank("psd2");
+    ASSERT_TRUE(bank.isRunning());
+    TempDir dir;
+    ASSERT_EQ(cli(dir, "init").exitCode, 0);
+    const CliResult added = cli(dir, "bank-account add --kind fints --blz 12030000 --account 1234567 --user tester "
+                                     "--version 300 --name Giro --url " +
+                                         bank.url());
+    ASSERT_EQ(added.exitCode, 0) << added.err;
+    const std::string id = firstLine(added.out);
+    const std::string fetch = "bank-fetch --account " + id + " --from 01.12.2026 --cafile '" + MockBank::caFile() + "'";
+
+    EXPECT_EQ(cli(dir, fetch + " --tan-method 12").exitCode, 2);
+
+    // The new account synchronises and logs in: each asks for a TAN, after the PIN.
+    CliResult run = cli(dir, fetch + " --tan-method 942", "Pin4711x\n739251\n739251\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("Bitte geben Sie die TAN ein.\nAuftrag: Anmeldung<script>"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(id + "\tGiro\t3 new\n"), std::string::npos) << run.out;
+    const std::string picture = ReadFile(dir.path() + "/book/tmp/tan-challenge.png");
+    EXPECT_EQ(picture.substr(0, 4), "\x89PNG");
+    EXPECT_EQ(ReadFile(dir.path() + "/book/protokoll.txt").find("739251"), std::string::npos);
+
+    // The method stays with the account; the next fetch switches to the app.
+    run = cli(dir, fetch + " --tan-method 946", "Pin4711x\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("Banking-App"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("waiting for the approval in the app"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("0 new"), std::string::npos) << run.out;
+
+    run = cli(dir, fetch + " --tan-method 942", "Pin4711x\n000000\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("9941"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Die TAN ist falsch oder abgelaufen"), std::string::npos) << run.err;
+}
+
+TEST(BankingCli, OwnBankDirectoryInTheDataFolderWins)
+{
+    TempDir dir;
+    ASSERT_EQ(cli(dir, "init").exitCode, 0);
+    const std::string add = "bank-account add --kind fints --blz 99990000 --account 1234567 --user tester";
+    CliResult run = cli(dir, add);
+    EXPECT_EQ(run.exitCode, 2) << "the shipped directory does not know the bank";
+    EXPECT_NE(run.err.find("not in the bank directory"), std::string::npos) << run.err;
+
+    FILE* f = std::fopen((dir.path() + "/book/daten/fints_institute.csv").c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fputs(
+        "BLZ;Institut;PIN/TAN-Zugang URL;VERSION\n99990000;Neue Bank;https://fints.neue-bank.invalid/;FinTS V3.0\n", f);
+    std::fclose(f);
+    run = cli(dir, add);
+    EXPECT_EQ(run.exitCode, 0) << "address and version come from the user's directory: " << run.err;
+}

@@ -8,7 +8,9 @@
 #include "banking/BankingRun.h"
 #include "banking/Recognition.h"
 #include "banking/TurnoverListModel.h"
+#include "banking/fints/HbciKonto.h"
 #include "base/Cp1252.h"
+#include "base/StringTable.h"
 #include "store/Buchung.h"
 
 #include <chrono>
@@ -135,9 +137,12 @@ TEST_F(BankingRunBook, RefusedPinGivesTheBanksCodeAndMessages)
     EXPECT_FALSE(run->succeeded());
     EXPECT_FALSE(run->cancelled());
     EXPECT_EQ(run->errorCode(), 9050);
-    // Every message of the dialog once, each followed by "<br>".
+    // Every message of the dialog once, each followed by "<br>", then what the known
+    // codes mean.
     EXPECT_EQ(run->errorText(),
-              "9050 Die Nachricht enthaelt Fehler.<br>9931 PIN falsch. Zugang gesperrt nach 3 Versuchen.<br>");
+              "9050 Die Nachricht enthaelt Fehler.<br>9931 PIN falsch. Zugang gesperrt nach 3 Versuchen.<br><br>" +
+                  LoadText(94119) + "<br>" + RefusalExplanation(9931) + "<br>");
+    EXPECT_NE(RefusalExplanation(9931).find("PIN"), std::string::npos);
     const std::string report = BankingErrorReport(account.m_name, run->errorCode(), run->errorText());
     EXPECT_EQ(report.find("<h1><red>Fehler beim Banking</red></h1><br><br>Konto:<tab60><b>Giro</b><br>Fehler:<tab60>"
                           "<b>9050</b><br><br>9050 Die Nachricht"),
@@ -189,4 +194,79 @@ TEST_F(BankingRunBook, CancelledInTheMiddleStoresNothing)
     EXPECT_EQ(run.errorCode(), 0);
     EXPECT_TRUE(TurnoverStore::LoadTurnovers(id).empty());
     EXPECT_EQ(account.m_fetchFrom, Date(1, 12, 2026)) << "the next fetch asks for the same days";
+}
+
+namespace {
+
+class AnsweringUser : public TanHandler
+{
+public:
+    int chooseTanMethod(const std::vector<TanMethod>& methods) override
+    {
+        ++choices;
+        return methods.front().code;
+    }
+    bool askTan(const TanChallenge&, std::string& tan) override
+    {
+        ++tans;
+        tan = "739251";
+        return true;
+    }
+    void approvalPending(const TanChallenge&, int) override {}
+    int choices = 0;
+    int tans = 0;
+};
+
+} // namespace
+
+TEST_F(BankingRunBook, StrongAuthenticationChoosesTheMethodOnceAndStoresTheTurnovers)
+{
+    MockBank bank("psd2");
+    ASSERT_TRUE(bank.isRunning());
+    const uint32_t id = addBankAccount(bank.url());
+    CBankingKonto account;
+    ASSERT_TRUE(account.Read(id));
+    account.m_typedPin = "Pin4711x";
+    AnsweringUser user;
+    BankingRun run(account, config(), false);
+    run.setTanHandler(&user);
+    run.run();
+    ASSERT_TRUE(run.succeeded()) << run.errorText() << " " << run.transportError();
+    EXPECT_EQ(run.imported().added, 3);
+    EXPECT_EQ(run.turnoversReceived(), 3);
+    EXPECT_EQ(user.choices, 1);
+    EXPECT_EQ(user.tans, 1);
+    EXPECT_EQ(account.m_hbciParams[CHbciKonto::SecurityFunction], "942") << "the choice is kept with the account";
+    EXPECT_EQ(account.m_hbciParams[CHbciKonto::HktanVersion], "7");
+}
+
+TEST_F(BankingRunBook, RefusedProductIdAndMissingTanAreExplained)
+{
+    {
+        MockBank bank("psd2-badproduct");
+        ASSERT_TRUE(bank.isRunning());
+        const uint32_t id = addBankAccount(bank.url());
+        CBankingKonto account;
+        const auto run = runFor(id, account);
+        EXPECT_EQ(run->errorCode(), 9050);
+        EXPECT_NE(run->errorText().find(RefusalExplanation(9078)), std::string::npos) << run->errorText();
+    }
+    {
+        MockBank bank("psd2");
+        ASSERT_TRUE(bank.isRunning());
+        const uint32_t id = addBankAccount(bank.url());
+        CBankingKonto account;
+        ASSERT_TRUE(account.Read(id));
+        CHbciKonto konto;
+        ASSERT_TRUE(TurnoverStore::LoadHbciParams(account, konto));
+        konto.systemId = "SYS0";
+        konto.securityFunction = 942;
+        konto.hktanVersion = 7;
+        TurnoverStore::SaveHbciParams(account, konto);
+        ASSERT_TRUE(account.Write());
+        const auto run = runFor(id, account); // nobody answers the challenge
+        EXPECT_EQ(run->errorCode(), BankingRun::ErrorNoTan);
+        EXPECT_EQ(run->errorText(), LoadText(94110));
+        EXPECT_TRUE(TurnoverStore::LoadTurnovers(id).empty());
+    }
 }

@@ -29,7 +29,9 @@ TEST(FintsKonto, EntriesRoundTripAndDefaults)
     CHbciKonto fresh;
     EXPECT_EQ(fresh.fetchFrom, Date(1, 12, 2026));
     const std::vector<std::string> saved = fresh.Save();
-    ASSERT_EQ(saved.size(), 20u);
+    // Entry 20 (the bank's HKTAN version) was added later; older books have 20 entries.
+    ASSERT_EQ(saved.size(), 21u);
+    EXPECT_EQ(saved[20], "0");
     EXPECT_EQ(saved[10], "220");
     EXPECT_EQ(saved[11], "999");
     EXPECT_EQ(saved[12], "5");

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 
+class TanHandler;
+
 // The settings the FinTS client reads; the defaults are the program's own values. The
 // settings store fills this before a fetch; the command-line tool and the tests set what
 // they need.
@@ -40,4 +42,11 @@ struct FintsConfig
     // dialog stops before its next message. Not owned; nullptr = cannot be cancelled.
     const std::atomic<bool>* cancel = nullptr;
     bool cancelled() const { return cancel && cancel->load(); }
+
+    // Strong customer authentication: who chooses the TAN method, asks for a TAN and tells
+    // the user to approve in the bank's app (not owned; nullptr = no one can answer a
+    // challenge, so a dialog that needs one fails with a clear message). A decoupled
+    // approval is waited for at most this long, however many rounds the bank would allow.
+    TanHandler* tanHandler = nullptr;
+    int maxApprovalSeconds = 300;
 };

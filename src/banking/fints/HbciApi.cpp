@@ -4,8 +4,11 @@
 #include "banking/fints/HbciMessage.h"
 #include "banking/fints/Mt940Parser.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <thread>
 
 namespace {
 
@@ -30,6 +33,27 @@ std::string currentTime()
 bool inTanRange(int code)
 {
     return code >= 900 && code <= 999;
+}
+
+// The payload of a reply as segments (the reply was evaluated before, so it has a form).
+CHbciSegmentList replySegments(const std::string& reply)
+{
+    CHbciVariables scratch;
+    std::string payload;
+    CHbciSegmentList segments;
+    if (ExtractPayload(reply, scratch, payload))
+        segments.Parse(payload);
+    return segments;
+}
+
+// Whether the messages of a failed reply ("hirms%d") hold the code.
+bool listsCode(const CHbciVariables& vars, int code)
+{
+    const int count = vars.Int("hirmscount");
+    for (int i = 0; i < count; ++i)
+        if (ResultCode(vars.Text("hirms" + std::to_string(i))) == code)
+            return true;
+    return false;
 }
 
 bool hasNoSystemId(const std::string& id)
@@ -116,6 +140,10 @@ bool CHbciApi::sendDialogInit(CHbciVariables& vars, CHbciTransport& transport)
         jobs.push_back(v300 ? HbciTemplates::Sync300 : HbciTemplates::Sync220);
         vars.SetInt("hksyn", 5);
     }
+    // Strong authentication of the login itself.
+    const bool twoStep = usesTan(vars);
+    if (twoStep)
+        jobs.push_back(HktanProcess4(static_cast<int>(jobs.size()) + 3, hktanVersion(), "HKIDN"));
     vars.SetInt("nachrichtnr", 1);
     vars.SetText("dialogid", "0");
     std::string message;
@@ -149,7 +177,196 @@ bool CHbciApi::sendDialogInit(CHbciVariables& vars, CHbciTransport& transport)
         transport.Close();
         return false;
     }
+    const CHbciSegmentList segments = replySegments(reply);
+    ReadTanParameters(segments, m_tan);
+    TanChallenge challenge;
+    if (twoStep && ReadTanChallenge(segments, challenge)) {
+        // The parameter data came with the first reply; the confirmation only says yes or no.
+        auto plain = [&vars](const std::string& r, CHbciProtocolLog* log) {
+            CHbciSegmentList s;
+            return EvaluateReply(r, vars, s, log);
+        };
+        if (!authenticate(challenge, vars, transport, plain))
+            return false;
+        if (ResultCode(vars.Text("hirmg")) >= 9000) {
+            transport.Close();
+            return false;
+        }
+    }
     return true;
+}
+
+bool CHbciApi::usesTan(const CHbciVariables& vars) const
+{
+    return vars.Int("hbciversion") == 300 && vars.Int("itan") != 999 && hktanVersion() > 0;
+}
+
+int CHbciApi::hktanVersion() const
+{
+    if (m_tan.hktanVersion > 0)
+        return m_tan.hktanVersion;
+    // Before the bank has said in this dialog: what it said last time; 0 for a bank that
+    // has never offered HKTAN (it would refuse the segment).
+    return m_accountHktanVersion;
+}
+
+bool CHbciApi::localFailure(CHbciVariables& vars, CHbciTransport& transport, const char* message)
+{
+    vars.SetText("hirmg", message);
+    transport.Close();
+    return false;
+}
+
+bool CHbciApi::runJob(CHbciTransport& transport, CHbciVariables& vars, const std::string& job,
+                      const std::string& segmentCode, const char* buildError, const Evaluator& evaluate)
+{
+    std::vector<std::string> jobs;
+    if (!job.empty())
+        jobs.push_back(job);
+    const bool twoStep = usesTan(vars) && !jobs.empty() && m_tan.jobNeedsTan(segmentCode);
+    if (twoStep)
+        jobs.push_back(HktanProcess4(4, hktanVersion(), segmentCode));
+    std::string message;
+    std::string reply;
+    if (!BuildSignedMessage(jobs, vars, message, &m_log))
+        return localFailure(vars, transport, buildError);
+    if (!exchange(transport, message, reply)) {
+        vars.SetText("hirmg", HbciLocalError::Send);
+        return false;
+    }
+    if (!twoStep) {
+        if (!evaluate(reply, &m_log))
+            return localFailure(vars, transport, HbciLocalError::Evaluate);
+        return true;
+    }
+    CHbciSegmentList segments;
+    if (!EvaluateReply(reply, vars, segments, &m_log))
+        return localFailure(vars, transport, HbciLocalError::Evaluate);
+    TanChallenge challenge;
+    if (ResultCode(vars.Text("hirmg")) >= 9000 || !ReadTanChallenge(segments, challenge)) {
+        // No authentication asked (3076) or a refusal: the reply is the job's answer.
+        if (!evaluate(reply, nullptr))
+            return localFailure(vars, transport, HbciLocalError::Evaluate);
+        return true;
+    }
+    return authenticate(challenge, vars, transport, evaluate);
+}
+
+bool CHbciApi::authenticate(const TanChallenge& challenge, CHbciVariables& vars, CHbciTransport& transport,
+                            const Evaluator& evaluate)
+{
+    vars.Add("nachrichtnr", 1);
+    if (!m_config.tanHandler) {
+        m_authenticationFailed = true;
+        return localFailure(vars, transport, HbciLocalError::NoTan);
+    }
+    if (challenge.decoupled)
+        return waitForApproval(challenge, vars, transport, evaluate);
+
+    std::string tan;
+    if (!m_config.tanHandler->askTan(challenge, tan) || tan.empty() || m_config.cancelled()) {
+        m_authenticationFailed = true;
+        return localFailure(vars, transport, HbciLocalError::NoTan);
+    }
+    vars.SetText("tan", tan);
+    std::string message;
+    const bool built =
+        BuildSignedMessage({HktanProcess2(3, hktanVersion(), challenge.reference)}, vars, message, &m_log);
+    // The TAN is used once; it stays in no variable that a later message or log could show.
+    vars.SetText("tan", "");
+    std::fill(tan.begin(), tan.end(), '\0');
+    if (!built)
+        return localFailure(vars, transport, HbciLocalError::BuildSync);
+    std::string reply;
+    if (!exchange(transport, message, reply)) {
+        vars.SetText("hirmg", HbciLocalError::Send);
+        return false;
+    }
+    if (!evaluate(reply, &m_log))
+        return localFailure(vars, transport, HbciLocalError::Evaluate);
+    if (ResultCode(vars.Text("hirmg")) >= 9000)
+        m_authenticationFailed = true;
+    return true;
+}
+
+bool CHbciApi::waitForApproval(const TanChallenge& challenge, CHbciVariables& vars, CHbciTransport& transport,
+                               const Evaluator& evaluate)
+{
+    using Clock = std::chrono::steady_clock;
+    TanHandler& handler = *m_config.tanHandler;
+    const TanMethod* method = m_tan.method(vars.Int("itan"));
+    const int maxPolls = method && method->maxPolls > 0 ? method->maxPolls : 100;
+    int wait = method && method->firstWaitSeconds > 0 ? method->firstWaitSeconds : 5;
+    const int nextWait = method && method->nextWaitSeconds > 0 ? method->nextWaitSeconds : 2;
+    const auto deadline = Clock::now() + std::chrono::seconds(std::max(1, m_config.maxApprovalSeconds));
+    struct Ended
+    {
+        TanHandler& handler;
+        ~Ended() { handler.approvalEnded(); }
+    } ended{handler};
+
+    for (int poll = 0;; ++poll) {
+        if (poll >= maxPolls || Clock::now() >= deadline) {
+            m_authenticationFailed = true;
+            return localFailure(vars, transport, HbciLocalError::ApprovalTimeout);
+        }
+        // Wait as the bank asks, telling the user how long the program still waits.
+        const auto until = std::min(deadline, Clock::now() + std::chrono::seconds(wait));
+        while (Clock::now() < until) {
+            if (m_config.cancelled()) {
+                m_authenticationFailed = true;
+                return localFailure(vars, transport, HbciLocalError::NoTan);
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::seconds>(deadline - Clock::now()).count();
+            handler.approvalPending(challenge, static_cast<int>(left));
+            std::this_thread::sleep_for(
+                std::min<Clock::duration>(std::chrono::milliseconds(250), until - Clock::now()));
+        }
+        wait = nextWait;
+        std::string message;
+        std::string reply;
+        if (!BuildSignedMessage({HktanStatus(3, challenge.reference)}, vars, message, &m_log))
+            return localFailure(vars, transport, HbciLocalError::BuildSync);
+        if (!exchange(transport, message, reply)) {
+            vars.SetText("hirmg", HbciLocalError::Send);
+            return false;
+        }
+        CHbciSegmentList segments;
+        if (!EvaluateReply(reply, vars, segments, &m_log))
+            return localFailure(vars, transport, HbciLocalError::Evaluate);
+        if (ResultCode(vars.Text("hirmg")) >= 9000) {
+            m_authenticationFailed = true;
+            return true;
+        }
+        if (ReplyHasCode(segments, 3956)) { // not yet approved
+            vars.Add("nachrichtnr", 1);
+            continue;
+        }
+        if (!evaluate(reply, nullptr))
+            return localFailure(vars, transport, HbciLocalError::Evaluate);
+        return true;
+    }
+}
+
+bool CHbciApi::chooseTanMethod(CHbciKonto& konto)
+{
+    if (!m_config.tanHandler || konto.hbciVersion != 300 || m_tan.allowed.empty())
+        return false;
+    const std::vector<TanMethod> methods = m_tan.choosable();
+    for (const TanMethod& m : methods)
+        if (m.code == konto.securityFunction)
+            return false;
+    if (methods.size() < 2)
+        return false; // the one allowed method is taken without asking
+    const int chosen = m_config.tanHandler->chooseTanMethod(methods);
+    for (const TanMethod& m : methods) {
+        if (m.code == chosen) {
+            konto.securityFunction = chosen;
+            konto.changed = true;
+            return true;
+        }
+    }
+    return false;
 }
 
 void CHbciApi::addReplyMessages(CHbciKonto& konto, CHbciVariables& vars) const
@@ -184,11 +401,14 @@ bool CHbciApi::Synchronize(CHbciKonto& konto, CHbciVariables& vars, CHbciTranspo
     if (!ValidateAccount(konto))
         return false;
     konto.changed = false;
+    m_authenticationFailed = false;
+    m_accountHktanVersion = konto.hktanVersion;
     const bool hadNoSystemId = !konto.hasSystemId();
     bool retriedSystemId = false;
     bool retriedRejectedId = false;
     bool retriedAddress = false;
     bool retriedTanMethod = false;
+    bool retriedHktan = false;
     bool ok = false;
     while (true) {
         FillVariables(konto, vars);
@@ -199,6 +419,16 @@ bool CHbciApi::Synchronize(CHbciKonto& konto, CHbciVariables& vars, CHbciTranspo
         if (ResultCode(vars.Text("hirmg")) > 10000) {
             konto.messages.push_back(vars.Text("hirmg"));
             return false;
+        }
+        if (m_authenticationFailed)
+            break;
+        // An account set up before the bank's parameters were kept: the bank asks for strong
+        // authentication (9075), so the login is repeated once with HKTAN.
+        if (!retriedHktan && m_accountHktanVersion == 0 && konto.hbciVersion == 300 && konto.securityFunction != 999 &&
+            listsCode(vars, 9075)) {
+            retriedHktan = true;
+            m_accountHktanVersion = m_tan.hktanVersion > 0 ? m_tan.hktanVersion : 6;
+            continue;
         }
         const std::string& replyId = vars.Text("kundensystemid");
         if (!retriedSystemId && !konto.hasSystemId() && replyId.size() >= 2) {
@@ -236,8 +466,11 @@ bool CHbciApi::Synchronize(CHbciKonto& konto, CHbciVariables& vars, CHbciTranspo
     if (hadNoSystemId && systemId.size() >= 2)
         konto.changed = true;
     konto.systemId = systemId;
+    if (m_tan.hktanVersion > 0)
+        konto.hktanVersion = m_tan.hktanVersion;
+    const bool chosen = chooseTanMethod(konto);
     const int newItan = vars.Int("newitan");
-    if (vars.Int(vars.Text("itan")) == 0 && inTanRange(newItan) && newItan != konto.securityFunction) {
+    if (!chosen && vars.Int(vars.Text("itan")) == 0 && inTanRange(newItan) && newItan != konto.securityFunction) {
         konto.securityFunction = newItan;
         konto.changed = true;
     }
@@ -309,20 +542,14 @@ bool CHbciApi::FetchTurnovers(CHbciKonto& konto, CHbciFetchResult& result)
             transport.Close();
             return false;
         };
-        std::string message;
-        std::string reply;
         if (wantBalance) {
             vars.SetInt("hksal", 3);
-            std::vector<std::string> jobs;
-            const std::string job = HbciTemplates::Balance(vars.Int("hisals"));
-            if (!job.empty())
-                jobs.push_back(job);
-            if (!BuildSignedMessage(jobs, vars, message, &m_log))
-                return fail(HbciLocalError::BuildBalance);
-            if (!exchange(transport, message, reply))
-                return fail(HbciLocalError::Send);
-            if (!EvaluateBalanceReply(reply, vars, &m_log))
-                return fail(HbciLocalError::Evaluate);
+            auto balance = [&vars](const std::string& r, CHbciProtocolLog* log) {
+                return EvaluateBalanceReply(r, vars, log);
+            };
+            if (!runJob(transport, vars, HbciTemplates::Balance(vars.Int("hisals")), "HKSAL",
+                        HbciLocalError::BuildBalance, balance))
+                return fail(vars.Text("hirmg").c_str());
             addReplyMessages(konto, vars);
             if (ResultCode(vars.Text("hirmg")) >= 9000) {
                 transport.Close();
@@ -353,12 +580,12 @@ bool CHbciApi::FetchTurnovers(CHbciKonto& konto, CHbciFetchResult& result)
                     vars.SetText("umsatzbis", compactDate(today));
             }
             vars.SetInt("hkkaz", 3);
-            if (!BuildSignedMessage({HbciTemplates::Statement(vars)}, vars, message, &m_log))
-                return fail(HbciLocalError::BuildStatement);
-            if (!exchange(transport, message, reply))
-                return fail(HbciLocalError::Send);
-            if (!EvaluateStatementReply(reply, vars, &m_log))
-                return fail(HbciLocalError::Evaluate);
+            auto statement = [&vars](const std::string& r, CHbciProtocolLog* log) {
+                return EvaluateStatementReply(r, vars, log);
+            };
+            if (!runJob(transport, vars, HbciTemplates::Statement(vars), "HKKAZ", HbciLocalError::BuildStatement,
+                        statement))
+                return fail(vars.Text("hirmg").c_str());
             addReplyMessages(konto, vars);
             if (ResultCode(vars.Text("hirmg")) >= 9000) {
                 transport.Close();

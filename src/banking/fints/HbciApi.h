@@ -5,8 +5,10 @@
 #include "banking/fints/HbciProtocolLog.h"
 #include "banking/fints/HbciTransport.h"
 #include "banking/fints/HbciVariables.h"
+#include "banking/fints/TanSupport.h"
 #include "base/Date.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,12 @@ struct CHbciFetchResult
 // parameter versions, job versions, the balance switch) is stored in the account's
 // entries, which the caller writes back after a successful run.
 //
+// With a two-step TAN method (FinTS 3.0) the dialog initialisation and every job that the
+// bank's HIPINS marks carry HKTAN process 4; a reply that asks for authentication is
+// answered through the configured TanHandler: a TAN goes back with HKTAN process 2, a
+// decoupled approval is awaited with HKTAN process S within the bank's limits. A wrong
+// TAN or a refused approval ends the dialog with the bank's messages and no further retry.
+//
 // Runs on the banking run's worker thread; an object serves one fetch at a time.
 class CHbciApi
 {
@@ -70,8 +78,22 @@ public:
 
     // The transport's description of the last failure, for diagnostics.
     const std::string& lastTransportError() const { return m_transportError; }
+    // What the last dialog learnt about the bank's TAN methods.
+    const TanParameters& tanParameters() const { return m_tan; }
 
 private:
+    using Evaluator = std::function<bool(const std::string& reply, CHbciProtocolLog* log)>;
+    bool usesTan(const CHbciVariables& vars) const;
+    int hktanVersion() const;
+    bool runJob(CHbciTransport& transport, CHbciVariables& vars, const std::string& job, const std::string& segmentCode,
+                const char* buildError, const Evaluator& evaluate);
+    bool authenticate(const TanChallenge& challenge, CHbciVariables& vars, CHbciTransport& transport,
+                      const Evaluator& evaluate);
+    bool waitForApproval(const TanChallenge& challenge, CHbciVariables& vars, CHbciTransport& transport,
+                         const Evaluator& evaluate);
+    bool localFailure(CHbciVariables& vars, CHbciTransport& transport, const char* message);
+    bool chooseTanMethod(CHbciKonto& konto);
+
     bool sendDialogInit(CHbciVariables& vars, CHbciTransport& transport);
     bool exchange(CHbciTransport& transport, const std::string& message, std::string& reply);
     void addReplyMessages(CHbciKonto& konto, CHbciVariables& vars) const;
@@ -80,4 +102,8 @@ private:
     FintsConfig m_config;
     CHbciProtocolLog m_log;
     std::string m_transportError;
+    TanParameters m_tan;
+    int m_accountHktanVersion = 0;
+    // The bank refused a TAN or an approval, or none was given: no retry asks again.
+    bool m_authenticationFailed = false;
 };

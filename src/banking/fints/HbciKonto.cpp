@@ -129,6 +129,8 @@ bool CHbciKonto::Load(const std::vector<std::string>& e)
         currency = e[Currency];
     if (e.size() > BalanceOff)
         balanceOff = toInt(e[BalanceOff], 0);
+    if (e.size() > HktanVersion)
+        hktanVersion = toInt(e[HktanVersion], 0);
     return true;
 }
 
@@ -155,6 +157,7 @@ std::vector<std::string> CHbciKonto::Save() const
     e[Balance] = std::to_string(balance);
     e[Currency] = currency;
     e[BalanceOff] = std::to_string(balanceOff);
+    e[HktanVersion] = std::to_string(hktanVersion);
     return e;
 }
 

@@ -34,7 +34,8 @@ public:
         Balance = 17,
         Currency = 18,
         BalanceOff = 19,
-        EntryCount = 20,
+        HktanVersion = 20, // the HKTAN version the bank offers (6 or 7); 0 = not known yet
+        EntryCount = 21,
     };
     static constexpr size_t MinimumEntries = 18;
 
@@ -42,7 +43,7 @@ public:
 
     // Loads the stored entries; false (and nothing changed) with fewer than 18 entries.
     bool Load(const std::vector<std::string>& entries);
-    // The 20 stored entries.
+    // The 21 stored entries.
     std::vector<std::string> Save() const;
 
     // Stored entries.
@@ -66,6 +67,7 @@ public:
     int balance = 0;
     std::string currency;
     int balanceOff = 0;
+    int hktanVersion = 0;
 
     // For one fetch only.
     std::string typedPin;

@@ -204,7 +204,11 @@ bool BuildSignedMessage(const std::vector<std::string>& jobs, CHbciVariables& va
     std::string text = v300 ? HbciTemplates::SignatureHead300 : HbciTemplates::SignatureHead220;
     for (const auto& job : jobs)
         text += job;
-    text += fillFormat(v300 ? HbciTemplates::SignatureEnd300 : HbciTemplates::SignatureEnd220, {std::to_string(n + 3)});
+    const CHbciVariable& tan = vars.Find("tan");
+    const bool withTan = v300 && tan.kind == CHbciVariable::Kind::Text && !tan.text.empty();
+    text += fillFormat(withTan ? HbciTemplates::SignatureEnd300Tan
+                               : (v300 ? HbciTemplates::SignatureEnd300 : HbciTemplates::SignatureEnd220),
+                       {std::to_string(n + 3)});
     vars.SetInt("segmentnr", n + 4);
     std::string inner;
     if (!ExpandTemplate(text, vars, inner))
@@ -242,7 +246,7 @@ bool BuildEnvelope(const std::string& inner, const CHbciVariables& vars, std::st
     out += body;
     out += end;
     if (log)
-        log->WriteOutgoing(out, vars.Text("pin"));
+        log->WriteOutgoing(out, vars.Text("pin"), vars.Find("tan").text);
     return true;
 }
 
@@ -258,7 +262,8 @@ bool ExtractPayload(const std::string& reply, CHbciVariables& vars, std::string&
         payload = reply;
         return true;
     }
-    if (segs.size() < 3 || !equalsIgnoreCaseCp1252(segs[1].code, "HNVSK") || !equalsIgnoreCaseCp1252(segs[2].code, "HNVSD"))
+    if (segs.size() < 3 || !equalsIgnoreCaseCp1252(segs[1].code, "HNVSK") ||
+        !equalsIgnoreCaseCp1252(segs[2].code, "HNVSD"))
         return false;
     const CHbciElement* data = segs[2].Element(2, 1);
     if (!data)

@@ -22,6 +22,8 @@ inline constexpr const char* CryptTail = ":5:1+280:%s:%s:V:0:0+0'";
 inline constexpr const char* CryptData = "HNVSD:999:1+@%d@";
 inline constexpr const char* SignatureEnd220 = "HNSHA:%d:1+1++<pin>'";
 inline constexpr const char* SignatureEnd300 = "HNSHA:%d:2+1++<pin>'";
+// With a TAN of the two-step procedure beside the PIN.
+inline constexpr const char* SignatureEnd300Tan = "HNSHA:%d:2+1++<pin>:<tan>'";
 // Templates expanded with variables.
 inline constexpr const char* SignatureHead220 =
     "HNSHK:2:3+<itan>+1+1+1+1::<kundensystemid>+<signaturid>+1:<datum>:<uhrzeit>+1:999:1+6:10:16+280:<bankleitzahl>:"
@@ -58,6 +60,11 @@ inline constexpr const char* Send = "10004,Fehler beim \xDC"
 inline constexpr const char* Evaluate = "10005,Fehler beim Auswerten der Antwortnachricht, eventuell sind Fehler bei "
                                         "der \xDC"
                                         "bertragung aufgetreten. Vorgang wird abgebrochen.";
+// Strong authentication that could not be given: no TAN typed in, or the approval in the
+// bank's app did not come in time.
+inline constexpr const char* NoTan = "10006,Keine TAN eingegeben. Vorgang wird abgebrochen.";
+inline constexpr const char* ApprovalTimeout = "10007,Die Freigabe ist nicht rechtzeitig erfolgt. Vorgang wird "
+                                               "abgebrochen.";
 } // namespace HbciLocalError
 
 // The escaped wire form of a text value.
@@ -67,7 +74,8 @@ std::string HbciEscape(const std::string& text);
 // "Variable nicht gefunden:\n<name>" through the message sink and fails.
 bool ExpandTemplate(const std::string& tmpl, const CHbciVariables& vars, std::string& out);
 
-// HNSHK + jobs + HNSHA expanded, wrapped by BuildEnvelope; sets "segmentnr".
+// HNSHK + jobs + HNSHA expanded, wrapped by BuildEnvelope; sets "segmentnr". A non-empty
+// "tan" (FinTS 3.0) goes into HNSHA beside the PIN and is masked in the log like it.
 bool BuildSignedMessage(const std::vector<std::string>& jobs, CHbciVariables& vars, std::string& out,
                         CHbciProtocolLog* log = nullptr);
 

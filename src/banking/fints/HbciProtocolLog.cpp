@@ -22,11 +22,11 @@ std::string escapedForWire(const std::string& text)
     return out;
 }
 
-void maskAll(std::string& text, const std::string& secret)
+void maskAll(std::string& text, const std::string& secret, char maskChar = 'P')
 {
     if (secret.empty())
         return;
-    const std::string mask(secret.size(), 'P');
+    const std::string mask(secret.size(), maskChar);
     size_t pos = 0;
     while ((pos = text.find(secret, pos)) != std::string::npos) {
         text.replace(pos, secret.size(), mask);
@@ -55,12 +55,14 @@ bool isTwoNumberFormat(const std::string& format)
 
 } // namespace
 
-std::string CHbciProtocolLog::Printable(const std::string& message, const std::string& pin)
+std::string CHbciProtocolLog::Printable(const std::string& message, const std::string& pin, const std::string& tan)
 {
     std::string masked = message;
     // The wire form first: it is the longer one whenever the two differ.
     maskAll(masked, escapedForWire(pin));
     maskAll(masked, pin);
+    maskAll(masked, escapedForWire(tan), 'T');
+    maskAll(masked, tan, 'T');
     std::string out;
     out.reserve(masked.size() + masked.size() / 40);
     for (const char ch : masked) {
@@ -112,10 +114,10 @@ void CHbciProtocolLog::WriteHeader(int apiVersion, const std::string& url)
     append(text);
 }
 
-void CHbciProtocolLog::WriteOutgoing(const std::string& message, const std::string& pin)
+void CHbciProtocolLog::WriteOutgoing(const std::string& message, const std::string& pin, const std::string& tan)
 {
     if (isEnabled())
-        append("\n\nNACHRICHT AN BANK\n--------------------\n\n" + Printable(message, pin));
+        append("\n\nNACHRICHT AN BANK\n--------------------\n\n" + Printable(message, pin, tan));
 }
 
 void CHbciProtocolLog::WriteIncoming(const std::string& payload, const std::string& pin)

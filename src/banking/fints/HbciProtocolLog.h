@@ -4,7 +4,7 @@
 
 // The protocol log "protokoll.txt": every FinTS exchange of a fetch, appended, so that a
 // failed fetch can be examined or mailed. The file is created readable and writable by
-// its owner only, and the PIN never reaches it in clear: every occurrence of the PIN, as
+// its owner only, and neither the PIN nor a TAN ever reaches it in clear: every occurrence of the PIN, as
 // typed and in its escaped wire form, is replaced by as many "P" as it has bytes.
 class CHbciProtocolLog
 {
@@ -18,12 +18,13 @@ public:
 
     // The block that opens every dialog initialisation.
     void WriteHeader(int apiVersion, const std::string& url);
-    void WriteOutgoing(const std::string& message, const std::string& pin);
+    void WriteOutgoing(const std::string& message, const std::string& pin, const std::string& tan = {});
     void WriteIncoming(const std::string& payload, const std::string& pin);
 
     // The printable form of a message: the PIN masked, bytes outside 32..127 as ".",
     // a line break after every "'".
-    static std::string Printable(const std::string& message, const std::string& pin);
+    // A TAN is masked with "T" in the same way.
+    static std::string Printable(const std::string& message, const std::string& pin, const std::string& tan = {});
 
 private:
     void append(const std::string& text);

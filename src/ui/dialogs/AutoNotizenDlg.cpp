@@ -1,8 +1,8 @@
 #include "ui/dialogs/AutoNotizenDlg.h"
 
-#include "ui/controls/NewListCtrl3.h"
-#include "ui/UiText.h"
 #include "ledger/AutoNotes.h"
+#include "ui/UiText.h"
+#include "ui/controls/NewListCtrl3.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

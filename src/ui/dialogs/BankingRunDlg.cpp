@@ -3,6 +3,7 @@
 #include "banking/BankingRun.h"
 #include "banking/BankingText.h"
 #include "banking/PinStore.h"
+#include "banking/TanExchange.h"
 #include "banking/fints/HbciKonto.h"
 #include "base/Folders.h"
 #include "base/MessageSink.h"
@@ -11,6 +12,7 @@
 #include "ui/UiText.h"
 #include "ui/controls/HtmlTextCtrl.h"
 #include "ui/dialogs/LedgerDialogParts.h"
+#include "ui/dialogs/TanDlgs.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -28,6 +30,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <thread>
 
 // What the worker thread and the dialog share: the worker's own account copy and its run.
@@ -36,6 +39,8 @@ struct BankingRunShared
 {
     CBankingKonto account;
     std::unique_ptr<BankingRun> run;
+    // Questions of strong authentication from the worker; goes before the run it watches.
+    std::unique_ptr<TanExchange> tan;
     std::thread thread;
 };
 
@@ -62,16 +67,26 @@ CUniBankingRunDlg::CUniBankingRunDlg(const CBankingKonto& account, bool synchron
     setWindowTitle(uiText("Onlinebanking..."));
     m_shared->account = account;
     m_shared->run = std::make_unique<BankingRun>(m_shared->account, BankingConfig(), synchronizeOnly);
+    m_shared->tan = std::make_unique<TanExchange>(m_shared->run->cancelFlag());
+    m_shared->run->setTanHandler(m_shared->tan.get());
 
     auto* layout = new QVBoxLayout(this);
     m_heading = new CHtmlTextCtrl(this);
     m_heading->setObjectName(QStringLiteral("headingText"));
-    m_heading->setMarkup(LoadText(97002));
+    setHeading(LoadText(97002));
     m_heading->setMinimumHeight(36);
     layout->addWidget(m_heading);
     auto* name = new QLabel(fromAnsi(account.m_name), this);
     name->setObjectName(QStringLiteral("accountNameLabel"));
     layout->addWidget(name);
+    // The bank's text and the countdown while an approval in the app is awaited.
+    m_detail = new QLabel(this);
+    m_detail->setObjectName(QStringLiteral("approvalLabel"));
+    m_detail->setTextFormat(Qt::RichText);
+    m_detail->setOpenExternalLinks(false);
+    m_detail->setWordWrap(true);
+    m_detail->hide();
+    layout->addWidget(m_detail);
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("progressBar"));
     m_progress->setRange(0, 0); // moves while the worker runs
@@ -120,13 +135,73 @@ int CUniBankingRunDlg::exec()
     return QDialog::exec();
 }
 
+void CUniBankingRunDlg::setHeading(const std::string& markup)
+{
+    // The heading is a hypertext control already; its kind prefix would be drawn as text.
+    static const std::string prefix = "<htext>";
+    m_heading->setMarkup(markup.rfind(prefix, 0) == 0 ? markup.substr(prefix.size()) : markup);
+}
+
+void CUniBankingRunDlg::showApproval(int secondsLeft)
+{
+    if (secondsLeft < 0) {
+        if (m_detail->isVisible()) {
+            m_detail->hide();
+            m_progress->setRange(0, 0);
+            m_shownHeading = -1;
+        }
+        return;
+    }
+    if (!m_detail->isVisible()) {
+        setHeading(LoadText(94101));
+        m_approvalSeconds = std::max(1, secondsLeft);
+        m_progress->setRange(0, m_approvalSeconds);
+        m_detail->show();
+    }
+    m_progress->setValue(std::min(secondsLeft, m_approvalSeconds));
+    m_detail->setText(ChallengeLabelText(m_shared->tan->challenge().text) + QStringLiteral("<br><br>") +
+                      fromAnsi(FillText(94102, {std::to_string(secondsLeft)})));
+}
+
+bool CUniBankingRunDlg::answerQuestion()
+{
+    TanExchange& tan = *m_shared->tan;
+    const TanExchange::Question question = tan.pendingQuestion();
+    if (question == TanExchange::Question::None || m_asking)
+        return false;
+    // The answer opens a window of its own, whose event loop must not ask again.
+    m_asking = true;
+    if (question == TanExchange::Question::ChooseMethod) {
+        tan.answerMethod(AskTanMethod(tan.methods(), this));
+    } else {
+        setHeading(LoadText(94104));
+        m_shownHeading = -1;
+        std::string answer = AskTan(m_shared->account.m_name, tan.challenge(), this);
+        // No TAN is a cancel of the whole run, not an error.
+        if (answer.empty())
+            m_shared->run->requestCancel();
+        tan.answerTan(answer);
+        std::fill(answer.begin(), answer.end(), '\0');
+    }
+    m_asking = false;
+    return true;
+}
+
 void CUniBankingRunDlg::poll()
 {
     BankingRun& run = *m_shared->run;
+    if (m_asking)
+        return;
+    if (answerQuestion())
+        return;
+    if (!run.cancelRequested())
+        showApproval(m_shared->tan->approvalSecondsLeft());
     const int heading = run.headingId();
-    if (heading != m_shownHeading && heading != 0 && !run.cancelRequested()) {
+    if (heading != m_shownHeading && heading != 0 && !run.cancelRequested() && !m_detail->isVisible()) {
         m_shownHeading = heading;
-        m_heading->setMarkup("<htext>" + LoadText(heading));
+        setHeading((heading == BankingRun::HeadingReceived
+                        ? FillText(heading, {std::to_string(run.turnoversReceived())})
+                        : LoadText(heading)));
     }
     if (run.running())
         return;
@@ -154,7 +229,8 @@ void CUniBankingRunDlg::reject()
     // The worker stops at its next step; poll() closes the dialog when it has.
     m_shared->run->requestCancel();
     m_cancel->setEnabled(false);
-    m_heading->setMarkup(LoadText(97003));
+    m_detail->hide();
+    setHeading(LoadText(97003));
 }
 
 void CUniBankingRunDlg::waitForWorker(int maxMilliseconds)

@@ -25,7 +25,9 @@ struct BankingRunResult
 
 // The run dialog ("Onlinebanking..."): runs the fetch or synchronisation of one HBCI
 // account on a worker thread while the window stays responsive, shows what the worker is
-// doing with a moving progress bar, and offers "Abbrechen". The worker works on its own
+// doing with a moving progress bar, and offers "Abbrechen". When the bank asks for strong
+// authentication it asks the user for the TAN method or the TAN on the worker's behalf, and
+// while an approval in the bank's app is awaited it shows the bank's text with a countdown. The worker works on its own
 // copy of the account; only a run that succeeded hands it back. When the dialog goes while
 // the worker still runs, it cancels and waits at most 5 s for it.
 class CUniBankingRunDlg : public QDialog
@@ -46,6 +48,9 @@ public slots:
 
 private:
     void poll();
+    bool answerQuestion();
+    void showApproval(int secondsLeft);
+    void setHeading(const std::string& markup);
     void waitForWorker(int maxMilliseconds);
 
     std::shared_ptr<BankingRunShared> m_shared;
@@ -56,6 +61,9 @@ private:
     QTimer* m_timer = nullptr;
     int m_shownHeading = -1;
     bool m_started = false;
+    bool m_asking = false;
+    int m_approvalSeconds = 0;
+    QLabel* m_detail = nullptr;
 };
 
 // Runs the dialog for the account (kind 0). On success the account object takes what the

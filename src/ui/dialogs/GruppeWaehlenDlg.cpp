@@ -1,12 +1,12 @@
 #include "ui/dialogs/GruppeWaehlenDlg.h"
 
-#include "ui/dialogs/GruppeEditDlg.h"
-#include "ui/dialogs/LedgerDialogParts.h"
-#include "ui/controls/NewListCtrl3.h"
-#include "ui/controls/SymbolStrip.h"
-#include "ui/UiText.h"
 #include "store/Gruppen.h"
 #include "store/MasterData.h"
+#include "ui/UiText.h"
+#include "ui/controls/NewListCtrl3.h"
+#include "ui/controls/SymbolStrip.h"
+#include "ui/dialogs/GruppeEditDlg.h"
+#include "ui/dialogs/LedgerDialogParts.h"
 
 #include <QDialogButtonBox>
 #include <QMenu>

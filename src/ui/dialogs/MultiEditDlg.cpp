@@ -1,13 +1,13 @@
 #include "ui/dialogs/MultiEditDlg.h"
 
-#include "ui/controls/BitmapCombo.h"
-#include "ui/dialogs/LedgerDialogParts.h"
-#include "ui/controls/PickerFields.h"
-#include "ui/controls/SymbolStrip.h"
-#include "ui/UiText.h"
 #include "store/Buchung.h"
 #include "store/Gruppen.h"
 #include "store/MasterData.h"
+#include "ui/UiText.h"
+#include "ui/controls/BitmapCombo.h"
+#include "ui/controls/PickerFields.h"
+#include "ui/controls/SymbolStrip.h"
+#include "ui/dialogs/LedgerDialogParts.h"
 
 #include <QFormLayout>
 #include <QLabel>

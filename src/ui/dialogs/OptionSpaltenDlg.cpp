@@ -1,8 +1,8 @@
 #include "ui/dialogs/OptionSpaltenDlg.h"
 
+#include "ui/UiText.h"
 #include "ui/controls/BitmapCombo.h"
 #include "ui/dialogs/LedgerDialogParts.h"
-#include "ui/UiText.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,14 +1,14 @@
 #include "ui/dialogs/OptionStandardDlg.h"
 
-#include "ui/controls/CardList.h"
-#include "ui/dialogs/LedgerDialogParts.h"
-#include "ui/controls/ListRowMarkup.h"
-#include "ui/controls/MyTabCtrl.h"
-#include "ui/dialogs/StandardEditDlg.h"
-#include "ui/controls/SymbolStrip.h"
-#include "ui/UiText.h"
 #include "ledger/StandardBookings.h"
 #include "store/StandardBuchung.h"
+#include "ui/UiText.h"
+#include "ui/controls/CardList.h"
+#include "ui/controls/ListRowMarkup.h"
+#include "ui/controls/MyTabCtrl.h"
+#include "ui/controls/SymbolStrip.h"
+#include "ui/dialogs/LedgerDialogParts.h"
+#include "ui/dialogs/StandardEditDlg.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,16 +1,16 @@
 #include "ui/dialogs/OptionWaehrungDlg.h"
 
-#include "ui/controls/BitmapCombo.h"
-#include "ui/dialogs/LedgerDialogParts.h"
-#include "ui/controls/NewListCtrl3.h"
-#include "ui/controls/PickerFields.h"
-#include "ui/UiText.h"
-#include "ui/dialogs/WaehrungEditDlg.h"
 #include "base/Amount.h"
 #include "ledger/MasterDataMaintenance.h"
 #include "store/MasterData.h"
 #include "store/Stammdaten.h"
 #include "store/Waehrung.h"
+#include "ui/UiText.h"
+#include "ui/controls/BitmapCombo.h"
+#include "ui/controls/NewListCtrl3.h"
+#include "ui/controls/PickerFields.h"
+#include "ui/dialogs/LedgerDialogParts.h"
+#include "ui/dialogs/WaehrungEditDlg.h"
 
 #include <QFormLayout>
 #include <QGroupBox>

@@ -1,11 +1,11 @@
 #include "ui/dialogs/SplittenDlg.h"
 
-#include "ui/dialogs/LedgerDialogParts.h"
-#include "ui/controls/PickerFields.h"
-#include "ui/UiText.h"
 #include "base/Amount.h"
 #include "ledger/BookingEntry.h"
 #include "ledger/LedgerSession.h"
+#include "ui/UiText.h"
+#include "ui/controls/PickerFields.h"
+#include "ui/dialogs/LedgerDialogParts.h"
 
 #include <QFormLayout>
 #include <QLabel>

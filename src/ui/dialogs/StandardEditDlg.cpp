@@ -1,13 +1,5 @@
 #include "ui/dialogs/StandardEditDlg.h"
 
-#include "ui/controls/BitmapCombo.h"
-#include "ui/dialogs/GruppeWaehlenDlg.h"
-#include "ui/dialogs/KontoEditDlg.h"
-#include "ui/dialogs/LedgerDialogParts.h"
-#include "ui/dialogs/PersonEditDlg.h"
-#include "ui/controls/PickerFields.h"
-#include "ui/controls/SymbolStrip.h"
-#include "ui/UiText.h"
 #include "ledger/AutoNotes.h"
 #include "ledger/BookingEntry.h"
 #include "ledger/StandardBookings.h"
@@ -16,6 +8,14 @@
 #include "store/MasterData.h"
 #include "store/Person.h"
 #include "store/StandardBuchung.h"
+#include "ui/UiText.h"
+#include "ui/controls/BitmapCombo.h"
+#include "ui/controls/PickerFields.h"
+#include "ui/controls/SymbolStrip.h"
+#include "ui/dialogs/GruppeWaehlenDlg.h"
+#include "ui/dialogs/KontoEditDlg.h"
+#include "ui/dialogs/LedgerDialogParts.h"
+#include "ui/dialogs/PersonEditDlg.h"
 
 #include <QComboBox>
 #include <QCompleter>

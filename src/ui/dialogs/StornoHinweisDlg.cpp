@@ -1,7 +1,7 @@
 #include "ui/dialogs/StornoHinweisDlg.h"
 
-#include "ui/dialogs/LedgerDialogParts.h"
 #include "ui/UiText.h"
+#include "ui/dialogs/LedgerDialogParts.h"
 
 #include <QCheckBox>
 #include <QLabel>

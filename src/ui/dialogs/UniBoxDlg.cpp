@@ -1,9 +1,9 @@
 #include "ui/dialogs/UniBoxDlg.h"
 
+#include "base/StringTable.h"
+#include "ui/UiText.h"
 #include "ui/controls/MarkupRenderer.h"
 #include "ui/controls/NewHtmlCtrl.h"
-#include "ui/UiText.h"
-#include "base/StringTable.h"
 
 #include <QApplication>
 #include <QPainter>

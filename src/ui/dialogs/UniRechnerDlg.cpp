@@ -23,14 +23,26 @@ struct Key
 
 // Rows of five keys under the display.
 const Key kKeys[4][5] = {
-    {{"7", 49330, "sevenButton"}, {"8", 49331, "eightButton"}, {"9", 49332, "nineButton"},
-     {"/", 49335, "divideButton"}, {"C", 49339, "clearButton"}},
-    {{"4", 49327, "fourButton"}, {"5", 49328, "fiveButton"}, {"6", 49329, "sixButton"},
-     {"x", 49336, "multiplyButton"}, {"CL", 49340, "clearAllButton"}},
-    {{"1", 49324, "oneButton"}, {"2", 49325, "twoButton"}, {"3", 49326, "threeButton"},
-     {"-", 49337, "subtractButton"}, {"=", 1, "equalsButton"}},
-    {{"%", 49333, "percentButton"}, {"0", 49323, "zeroButton"}, {",", 49334, "commaButton"},
-     {"+", 49338, "addButton"}, {"OK", kOkCommand, "okButton"}},
+    {{"7", 49330, "sevenButton"},
+     {"8", 49331, "eightButton"},
+     {"9", 49332, "nineButton"},
+     {"/", 49335, "divideButton"},
+     {"C", 49339, "clearButton"}},
+    {{"4", 49327, "fourButton"},
+     {"5", 49328, "fiveButton"},
+     {"6", 49329, "sixButton"},
+     {"x", 49336, "multiplyButton"},
+     {"CL", 49340, "clearAllButton"}},
+    {{"1", 49324, "oneButton"},
+     {"2", 49325, "twoButton"},
+     {"3", 49326, "threeButton"},
+     {"-", 49337, "subtractButton"},
+     {"=", 1, "equalsButton"}},
+    {{"%", 49333, "percentButton"},
+     {"0", 49323, "zeroButton"},
+     {",", 49334, "commaButton"},
+     {"+", 49338, "addButton"},
+     {"OK", kOkCommand, "okButton"}},
 };
 
 // The virtual-key code the calculator's key table is written in, for a Qt key.
@@ -135,11 +147,11 @@ CUniRechnerDlg::CUniRechnerDlg(QWidget* parent) : QDialog(parent), m_display(new
 
     auto* grid = new QGridLayout;
     grid->setSpacing(4);
-    const QString normal = QStringLiteral(
-        "QPushButton { background: white; color: rgb(30,30,30); border: 1px solid rgb(190,190,190);"
-        " border-radius: 3px; font-size: 11pt; min-width: 40px; min-height: 34px; }"
-        "QPushButton:hover { color: rgb(0,51,153); border-color: rgb(0,51,153); }"
-        "QPushButton:pressed { background: rgb(230,236,246); }");
+    const QString normal =
+        QStringLiteral("QPushButton { background: white; color: rgb(30,30,30); border: 1px solid rgb(190,190,190);"
+                       " border-radius: 3px; font-size: 11pt; min-width: 40px; min-height: 34px; }"
+                       "QPushButton:hover { color: rgb(0,51,153); border-color: rgb(0,51,153); }"
+                       "QPushButton:pressed { background: rgb(230,236,246); }");
     const QColor pale = Theme::palette(Theme::Palette::Pale, Theme::Red);
     const QString clear =
         QStringLiteral("QPushButton { background: %1; color: rgb(30,30,30); border: 1px solid rgb(210,170,170);"

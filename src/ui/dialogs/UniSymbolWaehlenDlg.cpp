@@ -1,8 +1,8 @@
 #include "ui/dialogs/UniSymbolWaehlenDlg.h"
 
-#include "ui/controls/SymbolStrip.h"
-#include "ui/UiText.h"
 #include "base/MessageSink.h"
+#include "ui/UiText.h"
+#include "ui/controls/SymbolStrip.h"
 
 #include <QDialogButtonBox>
 #include <QListWidget>

@@ -1,7 +1,7 @@
 #include "ui/dialogs/UniZeitraumDlg.h"
 
-#include "ui/controls/PickerFields.h"
 #include "ui/UiText.h"
+#include "ui/controls/PickerFields.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -80,7 +80,8 @@ QMenu* CUniZeitraumDlg::monthMenu()
             m_menu->addSeparator();
             lastYear = month.year;
         }
-        const QString text = fromAnsi(Period::monthName(month.month)) + QStringLiteral(" %1").arg(month.year, 4, 10, QChar(u'0'));
+        const QString text =
+            fromAnsi(Period::monthName(month.month)) + QStringLiteral(" %1").arg(month.year, 4, 10, QChar(u'0'));
         QAction* action = m_menu->addAction(text);
         action->setData(kFirstMonthCommand + i);
         const int m = month.month;

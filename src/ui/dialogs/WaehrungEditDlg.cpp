@@ -1,12 +1,12 @@
 #include "ui/dialogs/WaehrungEditDlg.h"
 
-#include "ui/dialogs/LedgerDialogParts.h"
-#include "ui/controls/PickerFields.h"
-#include "ui/UiText.h"
 #include "base/Amount.h"
 #include "base/MessageSink.h"
 #include "ledger/MasterDataMaintenance.h"
 #include "store/Waehrung.h"
+#include "ui/UiText.h"
+#include "ui/controls/PickerFields.h"
+#include "ui/dialogs/LedgerDialogParts.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -32,8 +32,8 @@ CWaehrungEditDlg::CWaehrungEditDlg(CWaehrung& currency, bool saveOnOk, QWidget* 
     form->addRow(uiText("Währung:"), m_code);
     auto* rateRow = new QHBoxLayout;
     const AmountFormat format = GetAmountFormat();
-    auto* unit = new QLabel(QStringLiteral("1%100 %2 =").arg(fromAnsi(format.decimalSeparator), fromAnsi(format.symbol)),
-                            this);
+    auto* unit =
+        new QLabel(QStringLiteral("1%100 %2 =").arg(fromAnsi(format.decimalSeparator), fromAnsi(format.symbol)), this);
     rateRow->addWidget(unit);
     rateRow->addWidget(m_rate, 1);
     auto* code = new QLabel(m_code->text(), this);

@@ -6,11 +6,22 @@ output. Every request body (Base64) is appended to the journal file, one line pe
 ("<path> <body without line breaks>"), so that a test can check what the client sent.
 The scenario decides how the bank answers; the server ends itself after --timeout seconds.
 
+The scenarios starting with "psd2" behave as banks do under strong customer authentication:
+a dialog with the one-step method 999 only synchronises (it lists the allowed methods 942, a
+TAN with a picture, and 946, approval in the app); any other dialog or job without HKTAN is
+refused with 9075; the login is confirmed by the TAN 123456 (HKTAN process 2) or by an app
+approval that comes on the third status request (HKTAN process S); statements reaching back
+more than 90 days ask again. "psd2-badproduct" refuses the product id with 9078,
+"psd2-reject" has the approval refused in the app.
+
 Standard library only.
 """
 
 import argparse
 import base64
+import datetime
+import struct
+import zlib
 import http.server
 import os
 import socketserver
@@ -38,6 +49,32 @@ MT940_PART2 = (
     b":86:106Kartenzahlung Baeckerei\r\n"
     b":62F:C261203EUR2150,00\r\n-"
 )
+
+
+def make_png(size=24):
+    """A small checkered picture: the photo TAN of the mock bank."""
+    rows = b""
+    for y in range(size):
+        rows += b"\0" + b"".join(b"\0\0\0" if (x // 4 + y // 4) % 2 else b"\xff\xff\xff" for x in range(size))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", size, size, 8, 2, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b"")
+
+
+PHOTO_TAN = make_png()
+CHALLENGE_TEXT = (b"Bitte geben Sie die <b>TAN</b> ein.<br>Auftrag: <i>Anmeldung</i>"
+                  b"<script>alert(1)</script><a href=\"x\">Link</a>")
+APPROVAL_TEXT = b"Bitte best\xe4tigen Sie den Zugriff in Ihrer <b>Banking-App</b>."
+GOOD_TAN = b"739251"
+
+
+def tan_method(code, name, decoupled):
+    fields = [code, b"2", b"ID" + code, b"", b"", name, b"6", b"1", b"TAN", b"2048", b"N", b"1", b"N", b"0", b"0",
+              b"N", b"J", b"00", b"0", b"N", b""]
+    return fields + ([b"10", b"1", b"1", b"J", b"J"] if decoupled else [b"", b"", b"", b"", b""])
 
 
 def esc(text):
@@ -118,6 +155,8 @@ class Bank:
         self.dialog = 0
         self.kaz_requests = 0
         self.inits = 0
+        self.pending = {}
+        self.references = 0
 
     def envelope(self, payload, dialog_id, number):
         body = (b"HNVSK:998:3+PIN:1+998+1+1::0+1:20261201:120000+2:2:13:@8@" + b"\0" * 8 +
@@ -143,6 +182,91 @@ class Bank:
         out += seg("HIUPD", 18, 4, 4, ["7654321  ", "", "280", "12030000"], "tester", "EUR")
         return out
 
+    def bpd_psd2(self):
+        out = seg("HIBPA", 10, 3, 4, [7, 280, "12030000"], "Testbank", 1, 1, "300")
+        out += seg("HIKAZS", 11, 5, 4, 1, 1, ["90", "N"])
+        out += seg("HISALS", 13, 5, 4, 1, 1)
+        out += seg("HIPINS", 14, 1, 4, 1, 1, 0,
+                   [b"5", b"20", b"6", b"Benutzerkennung", b"", b"HKSAL", b"J", b"HKKAZ", b"J", b"HKSPA", b"N"])
+        head = [b"J", b"N", b"0"]
+        out += seg("HITANS", 15, 6, 4, 1, 1, 1, head + tan_method(b"942", b"Bild-TAN", False)[:21])
+        out += seg("HITANS", 16, 7, 4, 1, 1, 1,
+                   head + tan_method(b"942", b"Bild-TAN", False) + tan_method(b"946", b"App-Freigabe", True))
+        out += seg("HIUPA", 17, 2, 4, "tester", 3, 0)
+        out += seg("HIUPD", 18, 4, 4, ["0001234567", "", "280", "12030000"], "tester", "EUR")
+        return out
+
+    def challenge(self, itan, first, result, answer):
+        """Asks for authentication: keeps what the confirmed order answers under a new
+        reference and sends the challenge of the method."""
+        self.references += 1
+        ref = b"REF%d" % self.references
+        self.pending[ref] = {"result": result, "polls": 0}
+        if itan == b"946":
+            return answer(first + seg("HIRMS", 40, 2, 5, [b"3955", b"", b"Sicherheitsfreigabe erfolgt ueber anderen Kanal."]) +
+                          seg("HITAN", 41, 7, 5, b"4", b"", ref, APPROVAL_TEXT))
+        hhduc = struct.pack(">H", 9) + b"image/png" + struct.pack(">H", len(PHOTO_TAN)) + PHOTO_TAN
+        return answer(first + seg("HIRMS", 40, 2, 5, [b"0030", b"", b"Auftrag empfangen - Sicherheitsfreigabe erforderlich."]) +
+                      seg("HITAN", 41, 6, 5, b"4", b"", ref, CHALLENGE_TEXT, (hhduc,)))
+
+    def psd2(self, sc, jobs, job, itan, answer, error, new_dialog):
+        hktan = job.get("HKTAN")
+        hnsha = job.get("HNSHA")
+        tan = hnsha[3][1] if hnsha and len(hnsha) > 3 and len(hnsha[3]) > 1 else b""
+        ok = seg("HIRMS", 3, 2, 3, [b"0020", b"", b"Auftrag ausgefuehrt."])
+        if "HKIDN" in jobs:
+            new_dialog()
+            product = job["HKVVB"][4][0] if "HKVVB" in job else b""
+            if sc == "psd2-badproduct" or product == b"BADPRODUCT":
+                return error(b"9078", b"Kundenprodukt nicht zugelassen.")
+            body = (ok + seg("HIRMS", 4, 2, 4, [b"3920", b"", b"Zugelassene TAN-Verfahren fuer den Benutzer", b"942", b"946"]) +
+                    self.bpd_psd2())
+            if "HKSYN" in jobs:
+                body += seg("HISYN", 30, 4, 5, "SYS%d" % self.inits)
+            if itan == b"999":
+                return answer(body)
+            if not hktan:
+                return error(b"9075", b"Starke Kundenauthentifizierung notwendig.")
+            return self.challenge(itan, body, b"", answer)
+        if hktan and hktan[1][0] in (b"2", b"S"):
+            ref = hktan[5][0]
+            pending = self.pending.get(ref)
+            if pending is None:
+                return error(b"9120", b"Auftragsreferenz unbekannt.")
+            if hktan[1][0] == b"2":
+                del self.pending[ref]
+                if tan != GOOD_TAN:
+                    return error(b"9941", b"TAN ungueltig.")
+                return answer(ok + pending["result"])
+            pending["polls"] += 1
+            if sc == "psd2-reject":
+                del self.pending[ref]
+                return error(b"9955", b"Auftrag in der App abgelehnt.")
+            if pending["polls"] < 3:
+                return answer(seg("HIRMS", 3, 2, 3, [b"3956", b"", b"Starke Kundenauthentifizierung noch ausstehend."]) +
+                              seg("HITAN", 4, 7, 3, b"S", b"", ref))
+            del self.pending[ref]
+            return answer(ok + pending["result"])
+        if itan != b"999" and ("HKSAL" in jobs or "HKKAZ" in jobs) and not hktan:
+            return error(b"9075", b"Starke Kundenauthentifizierung notwendig.")
+        no_sca = seg("HIRMS", 5, 2, 4, [b"3076", b"", b"Keine starke Authentifizierung notwendig."])
+        if "HKSAL" in jobs:
+            return answer(ok + no_sca + seg("HISAL", 6, 5, 3, ["1234567", "", "280", "12030000"], "Girokonto", "EUR",
+                                            ["C", "2150,", "EUR", "20261203"]))
+        if "HKKAZ" in jobs:
+            self.kaz_requests += 1
+            kaz = job["HKKAZ"]
+            start = kaz[3][0] if len(kaz) > 3 else b""
+            hikaz = seg("HIKAZ", 6, 5, 3, (MT940_PART1 + MT940_PART2,))
+            # "Today" is the client's own day from its signature head, so that tests on a fixed day work.
+            signed = job.get("HNSHK")
+            day = signed[8][1] if signed and len(signed) > 8 and len(signed[8]) > 1 else b""
+            today = datetime.datetime.strptime(day.decode(), "%Y%m%d").date() if day else datetime.date.today()
+            if start and today - datetime.datetime.strptime(start.decode(), "%Y%m%d").date() > datetime.timedelta(days=90):
+                return self.challenge(itan, b"", hikaz, answer)
+            return answer(ok + no_sca + hikaz)
+        return None
+
     def reply(self, path, segments, message_number):
         """Answers one decoded request: (status, body bytes) or None to drop the connection."""
         outer = {code_of(s): s for s in segments}
@@ -163,6 +287,17 @@ class Bank:
             payload = (seg("HIRMG", 2, 2, 0, [b"9050", b"", b"Die Nachricht enthaelt Fehler."]) +
                        seg("HIRMS", 3, 2, 3, [code, b"", text]) + b"".join(extra))
             return self.envelope(payload, dialog_id, message_number)
+
+        if sc.startswith("psd2"):
+            def new_dialog():
+                nonlocal dialog_id
+                self.inits += 1
+                self.dialog += 1
+                dialog_id = "D%d" % self.dialog
+
+            result = self.psd2(sc, jobs, job, itan, answer, error, new_dialog)
+            if result is not None:
+                return result
 
         if "HKIDN" in jobs:
             self.inits += 1
