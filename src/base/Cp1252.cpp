@@ -1,5 +1,6 @@
 #include "base/Cp1252.h"
 
+#include "base/Language.h"
 #include "base/TextCodePage.h"
 
 #include <array>
@@ -76,7 +77,7 @@ size_t decodeUtf8(std::string_view text, size_t i, char32_t& cp)
 
 // Windows-1250, the code page of Polish texts: the code points of the bytes 0x80..0xFF, the
 // five undefined bytes keeping their own value as in Windows-1252.
-constexpr char16_t cp1250Table[128] = {
+constexpr std::array<char16_t, 128> cp1250Table = {
     0x20AC, 0x0081, 0x201A, 0x0083, 0x201E, 0x2026, 0x2020, 0x2021, 0x0088, 0x2030, 0x0160, 0x2039, 0x015A,
     0x0164, 0x017D, 0x0179, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x0098, 0x2122,
     0x0161, 0x203A, 0x015B, 0x0165, 0x017E, 0x017A, 0x00A0, 0x02C7, 0x02D8, 0x0141, 0x00A4, 0x0104, 0x00A6,
@@ -119,10 +120,10 @@ struct CodePage
     char lower[256] = {};
     char upper[256] = {};
 
-    explicit CodePage(const char16_t* high)
+    explicit CodePage(const std::array<char16_t, 128>& high)
     {
         for (int b = 0; b < 256; ++b)
-            toUnicode[b] = b < 0x80 ? static_cast<char16_t>(b) : high[b - 0x80];
+            toUnicode[b] = b < 0x80 ? static_cast<char16_t>(b) : high[static_cast<size_t>(b - 0x80)];
         for (int b = 255; b >= 0; --b)
             fromUnicode[toUnicode[b]] = static_cast<unsigned char>(b);
         for (int b = 0; b < 256; ++b) {
@@ -138,15 +139,17 @@ struct CodePage
     }
 };
 
+std::array<char16_t, 128> cp1252High()
+{
+    std::array<char16_t, 128> high{};
+    for (int b = 0x80; b < 0x100; ++b)
+        high[static_cast<size_t>(b - 0x80)] = b < 0xA0 ? highTable[b - 0x80] : static_cast<char16_t>(b);
+    return high;
+}
+
 const CodePage& page1252()
 {
-    static const CodePage page([] {
-        std::array<char16_t, 128> high{};
-        for (int b = 0x80; b < 0x100; ++b)
-            high[static_cast<size_t>(b - 0x80)] = b < 0xA0 ? highTable[b - 0x80] : static_cast<char16_t>(b);
-        return high;
-    }()
-                                   .data());
+    static const CodePage page(cp1252High());
     return page;
 }
 
@@ -182,7 +185,7 @@ int ansiCodePage()
 
 int ansiCodePageFor(int language)
 {
-    return language == 6 ? 1250 : 1252; // Polish
+    return language == Language::Polish ? 1250 : 1252;
 }
 
 char32_t cp1252ToCodePoint(unsigned char byte)
