@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
-"""Lists the German texts of the string table that the English language file lacks.
+"""Lists the German texts of the string table that the language files lack.
 
 Reads every resources/strings/*.txt (id<TAB>text), the German literals the sources pass to
-uiText("...") and Translate("...") (dialog and menu texts written in the code), and
-resources/lang/lang_kelvor4_com.ini ("item=German<TAB>English" in its UTF-8 form), and
-prints each German text without an English entry, compared without regard to case as the
-program does.
+uiText("...") and Translate("...") (dialog and menu texts written in the code), and every
+resources/lang/lang_kelvor4_<code>.ini ("item=German<TAB>translation" in its UTF-8 form), and
+prints, per language file, each German text without an entry, compared without regard to case
+as the program does.
 Exits with status 1 when something is missing, so a check can run it.
 
-  scripts/lang-missing.py            list missing texts
+  scripts/lang-missing.py            list missing texts of every language file
+  scripts/lang-missing.py --lang resources/lang/lang_kelvor4_pl.ini   only this file
   scripts/lang-missing.py --stubs    print them as item lines to fill in
   scripts/lang-missing.py --unused   also list entries whose German text is in no strings file
   scripts/lang-missing.py --strings-only   leave the source literals out
@@ -37,18 +38,25 @@ def read_strings(folder):
     return texts
 
 
-LITERAL = re.compile(r'\b(?:uiText|Translate)\(\s*"((?:[^"\\]|\\.)*)"\s*\)')
+# uiText("...")/Translate("...") with one literal or adjacent literals over several lines, and
+# the command tables of the views' menus: {Command::X, "text"} or {Command::X, "text", "tip"}.
+LITERAL = re.compile(r'\b(?:uiText|Translate)\(\s*((?:"(?:[^"\\]|\\.)*"\s*)+)\)')
+COMMAND = re.compile(r'\{\s*Command::\w+\s*,\s*"((?:[^"\\]|\\.)*)"(?:\s*,\s*"((?:[^"\\]|\\.)*)")?')
+PIECE = re.compile(r'"((?:[^"\\]|\\.)*)"')
 
 
 def read_source_literals(folder):
     texts = []
     for path in sorted(glob.glob(os.path.join(folder, "**", "*.cpp"), recursive=True)):
         with open(path, encoding="utf-8", errors="replace") as f:
-            for number, line in enumerate(f, 1):
-                for match in LITERAL.finditer(line):
-                    # C escapes become the table's escapes: \n stays "\n" as in the strings files.
-                    text = match.group(1).replace('\\"', '"')
-                    texts.append((os.path.relpath(path, ROOT), number, text))
+            source = f.read()
+        found = [(m.start(), "".join(PIECE.findall(m.group(1)))) for m in LITERAL.finditer(source)]
+        for m in COMMAND.finditer(source):
+            found += [(m.start(), g) for g in m.groups() if g is not None]
+        for start, body in found:
+            # C escapes become the table's escapes: \n stays "\n" as in the strings files.
+            text = body.replace('\\"', '"')
+            texts.append((os.path.relpath(path, ROOT), source.count("\n", 0, start) + 1, text))
     return texts
 
 
@@ -69,7 +77,7 @@ def read_language_file(path):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--strings", default=os.path.join(ROOT, "resources", "strings"))
-    parser.add_argument("--lang", default=os.path.join(ROOT, "resources", "lang", "lang_kelvor4_com.ini"))
+    parser.add_argument("--lang", help="one language file (default: every lang_kelvor4_*.ini)")
     parser.add_argument("--stubs", action="store_true", help="print missing texts as item lines")
     parser.add_argument("--unused", action="store_true", help="list entries no strings file uses")
     parser.add_argument("--strings-only", action="store_true", help="leave the source literals out")
@@ -79,10 +87,24 @@ def main():
     texts = read_strings(args.strings)
     if not args.strings_only:
         texts += read_source_literals(args.sources)
-    pairs = read_language_file(args.lang) if os.path.exists(args.lang) else {}
+    if args.lang:
+        files = [args.lang]
+    else:
+        files = sorted(glob.glob(os.path.join(ROOT, "resources", "lang", "lang_kelvor4_*.ini")))
+        files = [f for f in files if not f.endswith("_de.ini")]
+    status = 0
+    for path in files:
+        if report(path, texts, args):
+            status = 1
+    return status
+
+
+def report(path, texts, args):
+    pairs = read_language_file(path) if os.path.exists(path) else {}
+    name = os.path.basename(path)
     missing = []
     seen = set()
-    for name, ident, text in texts:
+    for source, ident, text in texts:
         # Pure numbers and codes need no translation.
         if not any(c.isalpha() for c in text):
             continue
@@ -90,20 +112,20 @@ def main():
         if key in pairs or key in seen:
             continue
         seen.add(key)
-        missing.append((name, ident, text))
+        missing.append((source, ident, text))
 
-    for name, ident, text in missing:
+    for source, ident, text in missing:
         if args.stubs:
             print(f"item={text}\t")
         else:
-            print(f"{name}:{ident}\t{text}")
+            print(f"{name}: {source}:{ident}\t{text}")
     if args.unused:
         used = {t.lower() for _, _, t in texts}
         for german in sorted(k for k in pairs if k not in used):
-            print(f"unused: {german}")
+            print(f"{name}: unused: {german}")
     if not args.stubs:
-        print(f"{len(missing)} of {len(texts)} texts have no English entry", file=sys.stderr)
-    return 1 if missing else 0
+        print(f"{name}: {len(missing)} of {len(texts)} texts have no entry", file=sys.stderr)
+    return bool(missing)
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@
 #include "base/Regional.h"
 #include "base/RegistryProfile.h"
 #include "base/StringTable.h"
+#include "base/TextCodePage.h"
 #include "base/UniStdioFile.h"
 
 #include <array>
@@ -237,6 +238,21 @@ std::string translateTo(const std::string& german, int language)
     return german;
 }
 
+bool hasTranslation(const std::string& german, int language)
+{
+    language = normalised(language);
+    auto& t = table();
+    std::shared_lock lock(t.mutex);
+    const auto it = t.index.find(toLowerCp1252(german));
+    if (it == t.index.end())
+        return false;
+    for (const size_t row : it->second) {
+        if (!t.rows[row][static_cast<size_t>(language)].empty())
+            return true;
+    }
+    return false;
+}
+
 bool InitLanguage()
 {
     RegistryProfile& profile = RegistryProfile::program();
@@ -261,11 +277,20 @@ bool InitLanguage()
     }
 
     clearTranslations();
+    // The German texts are bytes of the code page as well: read them again in the new one.
+    const auto useCodePage = [](int forLanguage) {
+        if (ansiCodePage() != ansiCodePageFor(forLanguage)) {
+            setAnsiCodePage(ansiCodePageFor(forLanguage));
+            reloadStringTable();
+        }
+    };
+    useCodePage(language);
     if (language != Language::German) {
         const std::string path = findLanguageFile(languageFileName(language));
         if (path.empty() || !loadLanguageFile(path, language)) {
             clearTranslations();
             language = Language::German;
+            useCodePage(language);
         } else if (const std::string library = findLanguageFile(languageFileName(language, LibraryLanguageFile));
                    !library.empty()) {
             loadLanguageFile(library, language);

@@ -2,6 +2,7 @@
 
 #include "base/Cp1252.h"
 #include "base/Language.h"
+#include "base/TextCodePage.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -143,6 +144,13 @@ std::string LoadGermanText(int id)
     loadTableLocked();
     const auto it = g_table.find(id);
     return it == g_table.end() ? std::string() : it->second;
+}
+
+void reloadStringTable()
+{
+    std::lock_guard lock(g_tableMutex);
+    g_tableLoaded = false;
+    g_table.clear();
 }
 
 std::string LoadText(int id)

@@ -2,12 +2,14 @@
 // folder (the working directory unless --base says otherwise) through the same store
 // as the program; messages go to standard error.
 
+#include "base/Cp1252.h"
 #include "base/DateFormat.h"
 #include "base/Folders.h"
 #include "base/Language.h"
 #include "base/MessageSink.h"
 #include "base/Regional.h"
 #include "base/RegistryProfile.h"
+#include "base/TextCodePage.h"
 #include "cli/CliCommand.h"
 #include "cli/CliView.h"
 #include "store/BookOpening.h"
@@ -51,6 +53,8 @@ void takeUserLanguage()
     const RegistryProfile& profile = RegistryProfile::program();
     const RegionalSettings regional = currentRegionalSettings();
     SetLanguage(profile.getInt(RegistryProfile::KeyLanguage, regional.language));
+    // The book's texts are in the code page of the user's language (Polish has its own).
+    setAnsiCodePage(ansiCodePageFor(GetLanguage()));
     SetDateFormat(profile.getInt(RegistryProfile::KeyDateFormat, regional.dateFormat));
 }
 

@@ -6,8 +6,11 @@
 #include "base/Language.h"
 #include "base/RegistryProfile.h"
 #include "base/StringTable.h"
+#include "base/TextCodePage.h"
 #include "ui/dialogs/UniSpracheWaehlenDlg.h"
 
+#include <QDir>
+#include <QFile>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -42,7 +45,8 @@ void TestLanguageChoice::offersLanguagesWithoutItalianAndAllFormats()
     QStringList languages;
     for (int i = 0; i < dlg.languageList()->count(); ++i)
         languages << dlg.languageList()->item(i)->text();
-    QCOMPARE(languages, (QStringList{"Deutsch", "English"})); // the files shipped
+    // Every offered language ships with its file.
+    QCOMPARE(languages, (QStringList{"Deutsch", "Nederlands", "English", "Français", "Español", "Polski"}));
     std::vector<int> offered = offeredLanguages();
     QCOMPARE(offered, (std::vector<int>{0, 1, 2, 3, 4, 6}));
     QCOMPARE(dlg.dateFormatList()->count(), 6);
@@ -56,6 +60,12 @@ void TestLanguageChoice::offersLanguagesWithoutItalianAndAllFormats()
 void TestLanguageChoice::offersOnlyLanguagesWhoseFileIsInstalled()
 {
     QTemporaryDir base;
+    QTemporaryDir resources; // shipped with the English file only
+    QVERIFY(QDir(resources.path()).mkpath("lang"));
+    QVERIFY(QFile::copy(QString::fromStdString(GetResourcePath() + "/lang/lang_kelvor4_com.ini"),
+                        resources.path() + "/lang/lang_kelvor4_com.ini"));
+    const QByteArray previousResources = qgetenv("ZALDERO_RESOURCES");
+    qputenv("ZALDERO_RESOURCES", resources.path().toUtf8());
     const std::string folder = base.path().toStdString() + "/";
     const std::string previous = GetBaseFolder();
     SetBaseFolder(folder);
@@ -70,6 +80,10 @@ void TestLanguageChoice::offersOnlyLanguagesWhoseFileIsInstalled()
     QCOMPARE(dlg.languageList()->count(), 3);
     QCOMPARE(dlg.languageList()->item(2)->text(), QString("Français"));
     SetBaseFolder(previous);
+    if (previousResources.isEmpty())
+        qunsetenv("ZALDERO_RESOURCES");
+    else
+        qputenv("ZALDERO_RESOURCES", previousResources);
 }
 
 void TestLanguageChoice::okStoresChoiceAndReportsChange()
@@ -93,6 +107,16 @@ void TestLanguageChoice::okStoresChoiceAndReportsChange()
         dlg.accept();
         QVERIFY(!dlg.changed());
     }
+    {
+        // Polish letters survive: the texts switch to the Polish code page.
+        CUniSpracheWaehlenDlg dlg;
+        dlg.selectLanguage(Language::Polish);
+        dlg.accept();
+        QVERIFY(dlg.changed());
+    }
+    QCOMPARE(GetLanguage(), Language::Polish);
+    QCOMPARE(QString::fromStdString(cp1252ToUtf8(LoadText(58020))), QString("Wybierz język"));
+    QCOMPARE(QString::fromStdString(cp1252ToUtf8(LoadText(387))), QString("Gotówka"));
     {
         CUniSpracheWaehlenDlg dlg;
         dlg.selectLanguage(Language::German);

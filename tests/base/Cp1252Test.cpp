@@ -1,5 +1,7 @@
 #include "base/Cp1252.h"
 
+#include "base/TextCodePage.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -73,6 +75,42 @@ TEST(Cp1252, CaseMapping)
               "E \xC4\x9F \xF7");
     EXPECT_TRUE(equalsIgnoreCaseCp1252("\xC4nderung", "\xE4NDERUNG"));
     EXPECT_FALSE(equalsIgnoreCaseCp1252("Konto", "Kont"));
+}
+
+// Polish needs letters Windows-1252 lacks; with Polish chosen the texts are Windows-1250.
+TEST(Cp1252, PolishCodePage)
+{
+    struct Restore
+    {
+        ~Restore() { setAnsiCodePage(1252); }
+    } restore;
+    EXPECT_EQ(ansiCodePageFor(6), 1250);
+    EXPECT_EQ(ansiCodePageFor(0), 1252);
+    EXPECT_EQ(ansiCodePageFor(3), 1252);
+
+    setAnsiCodePage(1250);
+    EXPECT_EQ(ansiCodePage(), 1250);
+    const std::string polish = "Zażółć gęślą jaźń ŁÓDŹ €5";
+    const std::string bytes = utf8ToCp1252(polish);
+    EXPECT_EQ(bytes.size(), 25u); // one byte per letter, nothing became "?"
+    EXPECT_EQ(bytes.find('?'), std::string::npos);
+    EXPECT_EQ(cp1252ToUtf8(bytes), polish);
+    EXPECT_EQ(cp1252ToUtf16(bytes), u"Zażółć gęślą jaźń ŁÓDŹ €5");
+    EXPECT_EQ(utf16ToCp1252(u"ŁÓDŹ"), bytes.substr(18, 4));
+    EXPECT_EQ(cp1252ToUtf8(toLowerCp1252(utf8ToCp1252("ŁÓDŹ ŚĄŻ"))), "łódź śąż");
+    EXPECT_EQ(cp1252ToUtf8(toUpperCp1252(utf8ToCp1252("łódź śąż"))), "ŁÓDŹ ŚĄŻ");
+    EXPECT_TRUE(equalsIgnoreCaseCp1252(utf8ToCp1252("Żółty"), utf8ToCp1252("ŻÓŁTY")));
+    for (int b = 0; b < 256; ++b) {
+        const std::string one(1, static_cast<char>(b));
+        EXPECT_EQ(utf8ToCp1252(cp1252ToUtf8(one)), one) << b;
+    }
+    EXPECT_EQ(utf8ToCp1252("Español"), "Espa?ol"); // ñ is not in Windows-1250
+
+    // The same byte is a different letter in the other code page.
+    setAnsiCodePage(1252);
+    EXPECT_EQ(cp1252ToUtf8("\xA3"), "£");
+    EXPECT_EQ(utf8ToCp1252("ł"), "?");
+    EXPECT_EQ(toLowerCp1252("\xA3"), "\xA3");
 }
 
 } // namespace

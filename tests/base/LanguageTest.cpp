@@ -145,9 +145,9 @@ TEST_F(LanguageFileTest, AllLanguagesPerLineAndFirstNonEmptyMatch)
 
 TEST_F(LanguageFileTest, FindsFileInBaseFolderAndShippedFolder)
 {
-    EXPECT_EQ(findLanguageFile("lang_kelvor4_nl.ini"), "");
-    writeBytes(m_dir.file("lang_kelvor4_nl.ini"), "item=a#b\n");
-    EXPECT_EQ(findLanguageFile("lang_kelvor4_nl.ini"), m_dir.path() + "/lang_kelvor4_nl.ini");
+    EXPECT_EQ(findLanguageFile("lang_kelvor4_it.ini"), "");
+    writeBytes(m_dir.file("lang_kelvor4_it.ini"), "item=a#b\n");
+    EXPECT_EQ(findLanguageFile("lang_kelvor4_it.ini"), m_dir.path() + "/lang_kelvor4_it.ini");
 
     TempDir resources;
     ScopedEnv env("ZALDERO_RESOURCES", resources.path());
@@ -180,13 +180,13 @@ TEST_F(LanguageFileTest, InitLanguageDerivesStoresAndLoads)
     EXPECT_FALSE(InitLanguage()); // nothing changed
 
     // A stored choice wins over the locale; a language without a file falls back to German.
-    ASSERT_TRUE(profile.writeInt("Language", Language::Polish));
+    ASSERT_TRUE(profile.writeInt("Language", Language::Italian));
     ASSERT_TRUE(profile.writeInt("DateFormat", 5));
     EXPECT_TRUE(InitLanguage());
     EXPECT_EQ(GetLanguage(), Language::German);
     EXPECT_EQ(GetDateFormat(), 5);
     EXPECT_EQ(LoadText(29852), "Deutsch");
-    EXPECT_EQ(profile.getInt("Language", -1), Language::Polish); // the choice itself stays
+    EXPECT_EQ(profile.getInt("Language", -1), Language::Italian); // the choice itself stays
 }
 
 TEST(Regional, LanguageAndDefaultsFromLocale)
