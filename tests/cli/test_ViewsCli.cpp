@@ -259,6 +259,15 @@ TEST_F(ViewsCliTest, PdfAndCsvWriteWhatTheViewShows)
     ASSERT_EQ(orders.size(), 2u);
     EXPECT_EQ(orders[1].substr(0, orders[1].find('\t', orders[1].find('\t') + 1)), "Ausgaben monatlich\tBank");
 
+    // The cheque book's open cheques, whatever their date, in all seven columns.
+    ASSERT_EQ(
+        run("add-cheque --date 01.03.2024 --number 42 --kind 2 --account 29 --amount 12,50 --note Handwerker").code, 0);
+    ASSERT_EQ(run("export-csv --what cheques --out '" + m_dir + "/s.csv'").code, 0);
+    EXPECT_EQ(
+        lines(slurp(m_dir + "/s.csv")),
+        (std::vector<std::string>{"\"Datum\";\"Scheck Nr.\";\"Konto\";\"Rubrik\";\"Betrag\";\"Person\";\"Notiz\"\r",
+                                  "\"01.03.2024\";\"42\";\"Bar\";\"\";\"-12,50\";\"Ich\";\"Handwerker\"\r"}));
+
     for (const char* wrong : {"export-csv --what rules --out x", "export-csv --what budget", "export-csv --out x"})
         EXPECT_EQ(run(wrong).code, 2) << wrong;
     EXPECT_EQ(run("export-csv --what budget --out '" + m_dir + "/no/such/folder/x.csv'").code, 1);
@@ -303,6 +312,13 @@ TEST_F(ViewsCliTest, DeletingBankingRecordsFollowsTheProgramsRules)
     };
     const auto all = turnoverIds();
     ASSERT_EQ(all.size(), 3u) << run("view turnovers").out;
+
+    // The turnover list's export: tab-separated, a cell's two lines joined by a blank.
+    ASSERT_EQ(run("export-csv --what turnovers --out '" + m_dir + "/u.csv'").code, 0);
+    const auto exported = lines(slurp(m_dir + "/u.csv"));
+    ASSERT_EQ(exported.size(), 4u);
+    EXPECT_EQ(exported[0], "Datum\tAuftraggeber und Verwendung\tKonto\tErkennung\tBetrag\r");
+    EXPECT_EQ(exported[1].substr(0, 23), "02.04.2024\tMiete April\t") << exported[1];
 
     // A bank account with turnovers goes only with --force, and takes them along.
     const std::string firstId = std::to_string(idOf(first));
