@@ -21,6 +21,7 @@
 #include "base/DateFormat.h"
 #include "base/Folders.h"
 #include "base/StringTable.h"
+#include "cli/BankingBook.h"
 #include "cli/CliCommand.h"
 #include "cli/CliView.h"
 #include "ledger/LedgerSession.h"
@@ -42,6 +43,8 @@ int complain(const std::string& command, int code, const std::string& message)
     std::fprintf(stderr, "zaldero-cli %s: %s\n", command.c_str(), message.c_str());
     return code;
 }
+
+} // namespace
 
 bool OpenBankingBook(const std::string& command, int& exitCode)
 {
@@ -65,6 +68,8 @@ bool OpenBankingBook(const std::string& command, int& exitCode)
     GetMasterData().reload();
     return true;
 }
+
+namespace {
 
 bool leftovers(const std::string& command, const CliArgs& args, size_t positional, int& exitCode)
 {

@@ -10,7 +10,7 @@
 #include "base/Folders.h"
 #include "base/MessageSink.h"
 #include "base/StringTable.h"
-#include "cli/BankingCli.h"
+#include "cli/BankingBook.h"
 #include "cli/CliCommand.h"
 #include "store/VarBase.h"
 
