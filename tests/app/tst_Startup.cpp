@@ -67,7 +67,6 @@ void TestStartup::backupFileOnTheCommandLineIsOfferedForRestore()
     m_app = std::make_unique<Ckelvor4App>();
     QVERIFY(m_app->prepare(options));
     QVERIFY(m_app->InitInstance(options));
-    const std::string book = GetGlobalBase().GetFileName();
     QVERIFY(Backup::WriteBackup(Backup::fileList(), options.backupFile.toStdString()));
     CPerson later;
     later.m_name = "Nach der Sicherung";
