@@ -10,6 +10,7 @@
 #include "store/MasterData.h"
 #include "store/Person.h"
 #include "store/Stammdaten.h"
+#include "ui/UiMessageSink.h"
 #include "ui/controls/GroupCtrl2.h"
 #include "ui/dialogs/HandbuchDlg.h"
 #include "ui/dialogs/UniBoxDlg.h"
@@ -73,6 +74,7 @@ void TestStartup::backupFileOnTheCommandLineIsOfferedForRestore()
     QVERIFY(later.Add());
 
     // Declined: nothing changes and the program goes on.
+    UiMessageSink::install();
     CUniBoxDlg::clearAnswers();
     CUniBoxDlg::setNextAnswer(MessageResult::Cancel);
     m_app->offerBackupRestore(options.backupFile);
@@ -88,6 +90,7 @@ void TestStartup::backupFileOnTheCommandLineIsOfferedForRestore()
     CPerson gone;
     QVERIFY(!gone.Read(later.m_id));
     m_app.reset();
+    setMessageSink(nullptr);
 }
 
 // "Handbuch als PDF öffnen" did nothing visible on a desktop without a PDF program.

@@ -103,17 +103,17 @@ void TestCompositeControls::optionListFillsTwoColumns()
     page.resize(900, 700);
     page.show();
     COptionCtrl* list = page.optionList();
-    QCOMPARE(list->count(), 11);
+    QCOMPARE(list->count(), 13);
     list->contentHeight();
     QCOMPARE(list->entry(0).title, QString("Grundeinstellungen"));
     QCOMPARE(list->entry(1).title, QString("Rubriken"));
     int left = 0, right = 0;
-    for (int i = 0; i < 11; ++i) {
+    for (int i = 0; i < 13; ++i) {
         const QRect r = list->entry(i).rect;
         (r.left() == 0 ? left : right) += 1;
     }
-    QCOMPARE(left, 6);
-    QCOMPARE(right, 5);
+    QCOMPARE(left, 7);
+    QCOMPARE(right, 6);
     QCOMPARE(list->entry(0).rect.top(), 0);
     QCOMPARE(list->entry(1).rect.top(), 0);
     QVERIFY(list->entry(1).rect.left() > list->entry(0).rect.right());
