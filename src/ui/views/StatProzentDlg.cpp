@@ -1,6 +1,7 @@
 #include "ui/views/StatProzentDlg.h"
 
 #include "base/Amount.h"
+#include "base/Folders.h"
 #include "ledger/BookingListModel.h"
 #include "ledger/LedgerSession.h"
 #include "ledger/SearchCriteria.h"
@@ -20,15 +21,16 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -275,42 +277,61 @@ bool CStatProzentDlg::handleCommand(int command)
         m_model.setDrillCategory(0);
         rebuild();
         return true;
-    case PrintCommand: {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setDocName(QStringLiteral("Statistik"));
-        QPrintDialog dialog(&printer, this);
-        if (dialog.exec() != QDialog::Accepted)
-            return true;
-        // The pie with the title in the left 65 % of the area inside the margins, the list
-        // from 70 % to the right edge.
-        const PrintMargins margins = PrintSupport::storedMargins();
-        PrintDocument list;
-        ListTable table;
-        table.headers = {toAnsi(idText(NameColumnId)), toAnsi(idText(AmountColumnId))};
-        table.align = {0, 2};
-        for (const DistributionModel::Row& row : m_model.rows())
-            table.rows.push_back({row.name, row.amount});
-        const int pageWidth = list.pageWidth();
-        const int listLeft = margins.left + (pageWidth / 10 - margins.left - margins.right) * 70 / 100;
-        printList(table, list, false, PrintMargins{listLeft, margins.top, margins.right, margins.bottom}, 7, "");
-        QPainter painter(&printer);
-        const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
-        const double scale = paper.width() / pageWidth;
-        const QRect pieRect(static_cast<int>(margins.left * 10 * scale), static_cast<int>(margins.top * 10 * scale),
-                            static_cast<int>((pageWidth - margins.left * 10 - margins.right * 10) * 0.65 * scale),
-                            static_cast<int>((pageWidth - margins.left * 10 - margins.right * 10) * 0.65 * scale));
-        QFont font(QStringLiteral("Arial"));
-        font.setPointSizeF(9);
-        painter.setFont(font);
-        m_pie->setTitle(fromAnsi(m_model.printTitle()));
-        m_pie->paintPie(painter, pieRect);
-        m_pie->setTitle(QString());
-        PrintSupport::paintPage(painter, list, 0, QRectF(0, 0, paper.width(), paper.height()), false);
-        return true;
-    }
     default:
         return false;
     }
+}
+
+bool CStatProzentDlg::fillPrintDocument(PrintDocument& document)
+{
+    document.reset();
+    document.setName("Zaldero");
+    if (m_model.rows().empty())
+        return false;
+    // The pie with the title in the left 65 % of the area inside the margins, the list
+    // from 70 % to the right edge. The pie goes in as a picture: the preview, the printer
+    // and the PDF writer all draw pictures of the document.
+    const PrintMargins margins = PrintSupport::storedMargins();
+    const int pageWidth = document.pageWidth();
+    const int inner = pageWidth - margins.left * 10 - margins.right * 10;
+    const int side = inner * 65 / 100;
+    const std::string folder = GetBaseFolder() + "tmp";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    const std::string path = folder + "/verteilung.jpg";
+    // 254 dots per inch: the picture's fonts keep their printed size at 10 pixels per mm.
+    const int pixels = side; // tenths of a millimetre, one pixel each
+    QImage image(pixels, pixels, QImage::Format_RGB32);
+    image.setDotsPerMeterX(10000);
+    image.setDotsPerMeterY(10000);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        QFont font(QStringLiteral("Arial"));
+        font.setPointSizeF(9);
+        painter.setFont(font);
+        // Paper is white whatever the screen's palette: titles and labels print black.
+        const QPalette screen = m_pie->palette();
+        QPalette paper = screen;
+        paper.setColor(QPalette::Text, Qt::black);
+        m_pie->setPalette(paper);
+        m_pie->setTitle(fromAnsi(m_model.printTitle()));
+        m_pie->paintPie(painter, QRect(0, 0, pixels, pixels));
+        m_pie->setTitle(QString());
+        m_pie->setPalette(screen);
+    }
+    if (!image.save(QString::fromStdString(path), "JPG", 92))
+        return false;
+    document.addImage(margins.left * 10, margins.top * 10, margins.left * 10 + side, margins.top * 10 + side, path);
+
+    ListTable table;
+    table.headers = {toAnsi(idText(NameColumnId)), toAnsi(idText(AmountColumnId))};
+    table.align = {0, 2};
+    for (const DistributionModel::Row& row : m_model.rows())
+        table.rows.push_back({row.name, row.amount});
+    const int listLeft = margins.left + (pageWidth / 10 - margins.left - margins.right) * 70 / 100;
+    printList(table, document, false, PrintMargins{listLeft, margins.top, margins.right, margins.bottom}, 7, "");
+    return true;
 }
 
 bool CStatProzentDlg::isCommandEnabled(int command) const

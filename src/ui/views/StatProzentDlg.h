@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ledger/DistributionModel.h"
+#include "ui/PrintSupport.h"
 
 #include <QWidget>
 
@@ -18,7 +19,7 @@ class QTreeWidget;
 // divide among categories or persons, as a pie and a list of the entries with their pie
 // colours, a total, a drill-down into a main category's sub-categories and "Zurück" out of
 // it. The entries come from DistributionModel.
-class CStatProzentDlg : public QWidget
+class CStatProzentDlg : public QWidget, public PrintableView
 {
     Q_OBJECT
 
@@ -34,8 +35,10 @@ public:
     // list's search takes it once it can be driven from here).
     void activateRow(int row);
 
-    // 32796 period, 32904 out of the drill-down, 32818 print (pie and list on one page).
+    // 32796 period, 32904 out of the drill-down. Printing (32818) goes through the print
+    // preview like every view's: the pie and the list on one page.
     Q_INVOKABLE bool handleCommand(int command);
+    bool fillPrintDocument(PrintDocument& document) override;
     Q_INVOKABLE bool isCommandEnabled(int command) const;
 
 signals:

@@ -39,6 +39,7 @@ private slots:
     void distributionDrillsIntoAMainCategory();
     void categoryAndPersonRowsOpenTheirBookings();
     void reportAndListPrintAsPdf();
+    void distributionPrintsPieBesideItsList();
     void screenshots();
 
 private:
@@ -226,6 +227,32 @@ void TestEvaluations::reportAndListPrintAsPdf()
     PrintDocument listDocument;
     printList(table, listDocument, false, PrintMargins{}, 8, "Seite %d von %d");
     QVERIFY(PrintSupport::printToPdf(listDocument, shot(QStringLiteral("list.pdf"))));
+}
+
+// The distribution prints through the preview like every view: its document holds the pie
+// as a picture beside the list of its entries, and goes to PDF.
+void TestEvaluations::distributionPrintsPieBesideItsList()
+{
+    CStatProzentDlg view;
+    view.setTab(1);
+    PrintDocument document;
+    QVERIFY(view.fillPrintDocument(document));
+    QVERIFY(!view.handleCommand(32818)); // left to the program's print command
+    const PrintDocument::Item& picture = document.items().front();
+    QCOMPARE(picture.kind, PrintDocument::ItemKind::Image);
+    const QImage pie(QString::fromStdString(document.imagePath(picture.image)));
+    QVERIFY(!pie.isNull());
+    QCOMPARE(pie.pixelColor(0, pie.height() - 1), QColor(Qt::white));
+    bool listed = false;
+    for (const PrintDocument::Item& item : document.items()) {
+        if (item.kind == PrintDocument::ItemKind::Text && item.text == "Lebensmittel") {
+            listed = std::min(item.x1, item.x2) > std::max(picture.x1, picture.x2);
+        }
+    }
+    QVERIFY(listed);
+    QCOMPARE(document.pageCount(), 1);
+    const QString pdf = QDir(QString::fromStdString(m_book->m_dir)).filePath(QStringLiteral("verteilung.pdf"));
+    QVERIFY(PrintSupport::printToPdf(document, pdf));
 }
 
 void TestEvaluations::screenshots()
