@@ -1,5 +1,6 @@
 #include "ui/views/StatistikDlg.h"
 
+#include "base/Folders.h"
 #include "ledger/BookingListModel.h"
 #include "ledger/LedgerSession.h"
 #include "ledger/Period.h"
@@ -16,12 +17,13 @@
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QInputDialog>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -219,20 +221,48 @@ bool CStatistikDlg::handleCommand(int command)
         setTab(m_tabHistory.takeLast());
         return true;
     }
-    if (command != PrintCommand)
+    return false;
+}
+
+bool CStatistikDlg::fillPrintDocument(PrintDocument& document)
+{
+    document.reset();
+    document.setName("Zaldero");
+    document.setLandscape(true);
+    // The chart goes in as a picture of the area inside the margins: the preview, the
+    // printer and the PDF writer all draw the document's pictures.
+    const PrintMargins margins = PrintSupport::storedMargins();
+    const int width = document.pageWidth() - margins.left * 10 - margins.right * 10;
+    const int height = document.pageHeight() - margins.top * 10 - margins.bottom * 10;
+    if (width <= 0 || height <= 0)
         return false;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(QPageLayout::Landscape);
-    printer.setDocName(QStringLiteral("Statistik"));
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted)
-        return true;
-    QPainter painter(&printer);
-    const QRect page = painter.viewport().adjusted(0, 0, 0, 0);
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(9);
-    painter.setFont(font);
-    m_chart->paintChart(painter, page, fromAnsi(m_model.printTitle()));
+    const std::string folder = GetBaseFolder() + "tmp";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    const std::string path = folder + "/statistik.jpg";
+    // One pixel per tenth of a millimetre (254 dots per inch): fonts keep their printed size.
+    QImage image(width, height, QImage::Format_RGB32);
+    image.setDotsPerMeterX(10000);
+    image.setDotsPerMeterY(10000);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        QFont font(QStringLiteral("Arial"));
+        font.setPointSizeF(9);
+        painter.setFont(font);
+        // Paper is white whatever the screen's palette: texts and grid print dark.
+        const QPalette screen = m_chart->palette();
+        QPalette paper = screen;
+        paper.setColor(QPalette::Text, Qt::black);
+        paper.setColor(QPalette::Base, Qt::white);
+        paper.setColor(QPalette::Window, Qt::white);
+        m_chart->setPalette(paper);
+        m_chart->paintChart(painter, QRect(0, 0, width, height), fromAnsi(m_model.printTitle()));
+        m_chart->setPalette(screen);
+    }
+    if (!image.save(QString::fromStdString(path), "JPG", 92))
+        return false;
+    document.addImage(margins.left * 10, margins.top * 10, margins.left * 10 + width, margins.top * 10 + height, path);
     return true;
 }
 

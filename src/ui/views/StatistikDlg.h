@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ledger/StatisticsModel.h"
+#include "ui/PrintSupport.h"
 
 #include <QWidget>
 
@@ -15,7 +16,7 @@ class QToolButton;
 // tabs, with the header link to the year, the year spinner, the account and person
 // choosers (a category chooser in the person chooser's place on "Budget") and the legend
 // line. The values come from StatisticsModel.
-class CStatistikDlg : public QWidget
+class CStatistikDlg : public QWidget, public PrintableView
 {
     Q_OBJECT
 
@@ -27,8 +28,10 @@ public:
     void setTab(int tab);
     void rebuild();
 
-    // 32818 print (the chart on a page of its own), 32904 previous tab.
+    // 32904 previous tab. Printing (32818) goes through the print preview like every
+    // view's: the chart across a page of its own.
     Q_INVOKABLE bool handleCommand(int command);
+    bool fillPrintDocument(PrintDocument& document) override;
     Q_INVOKABLE bool isCommandEnabled(int command) const;
 
 signals:

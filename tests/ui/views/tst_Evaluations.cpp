@@ -40,6 +40,7 @@ private slots:
     void categoryAndPersonRowsOpenTheirBookings();
     void reportAndListPrintAsPdf();
     void distributionPrintsPieBesideItsList();
+    void statisticsPrintAcrossAPageOfItsOwn();
     void screenshots();
 
 private:
@@ -253,6 +254,23 @@ void TestEvaluations::distributionPrintsPieBesideItsList()
     QCOMPARE(document.pageCount(), 1);
     const QString pdf = QDir(QString::fromStdString(m_book->m_dir)).filePath(QStringLiteral("verteilung.pdf"));
     QVERIFY(PrintSupport::printToPdf(document, pdf));
+}
+
+void TestEvaluations::statisticsPrintAcrossAPageOfItsOwn()
+{
+    CStatistikDlg view;
+    view.setTab(0);
+    PrintDocument document;
+    QVERIFY(view.fillPrintDocument(document));
+    QVERIFY(!view.handleCommand(32818)); // left to the program's print command
+    QVERIFY(document.isLandscape());
+    QCOMPARE(document.items().size(), size_t(1));
+    const PrintDocument::Item& chart = document.items().front();
+    QCOMPARE(chart.kind, PrintDocument::ItemKind::Image);
+    const QImage picture(QString::fromStdString(document.imagePath(chart.image)));
+    QVERIFY(!picture.isNull());
+    QVERIFY(picture.width() > picture.height());
+    QCOMPARE(picture.pixelColor(1, 1), QColor(Qt::white));
 }
 
 void TestEvaluations::screenshots()
