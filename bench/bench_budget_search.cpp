@@ -3,6 +3,7 @@
 // the whole book by text, by amount and by a main category with its subcategories, each
 // as the booking list fills its rows for them.
 
+#include "BenchBook.h"
 #include "base/Amount.h"
 #include "base/DateFormat.h"
 #include "base/Folders.h"
@@ -34,19 +35,9 @@ bool openDemoBook()
     if (state)
         return state > 0;
     state = -1;
-    std::string dir = (std::filesystem::temp_directory_path() / "zaldero-bench-budget-XXXXXX").string();
-    if (!::mkdtemp(dir.data()))
+    const std::string dir = openBenchDemoBook("budget", "--bookings 100000 --until 31.12." + std::to_string(Year));
+    if (dir.empty())
         return false;
-    const std::string command = "XDG_CONFIG_HOME='" + dir + "/config' '" + ZALDERO_CLI_PATH + "' --base '" + dir +
-                                "' demo --bookings 100000 --until 31.12." + std::to_string(Year) + " >/dev/null";
-    if (std::system(command.c_str()) != 0)
-        return false;
-    SetBaseFolder(dir);
-    GetGlobalBase().SetFileName(GetDataPath("kelvor4.vdt"));
-    SetLanguage(Language::German);
-    SetDateFormat(DateFormat::DayMonthYearDot);
-    SetAmountFormat(AmountFormat{",", "EUR"});
-    GetMasterData().reload();
     std::array<int32_t, 12> months;
     months.fill(25000);
     for (const CategoryEntry& entry : std::vector<CategoryEntry>(GetMasterData().categories.entries()))

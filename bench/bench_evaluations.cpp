@@ -3,6 +3,7 @@
 // the print document of every report, next to a bare pass over the bookings in the same
 // run.
 
+#include "BenchBook.h"
 #include "base/Amount.h"
 #include "base/DateFormat.h"
 #include "base/Folders.h"
@@ -34,19 +35,9 @@ bool openDemoBook()
     if (state)
         return state > 0;
     state = -1;
-    std::string dir = (std::filesystem::temp_directory_path() / "zaldero-bench-eval-XXXXXX").string();
-    if (!::mkdtemp(dir.data()))
+    const std::string dir = openBenchDemoBook("eval", "--bookings 100000 --until 31.12." + std::to_string(Year));
+    if (dir.empty())
         return false;
-    const std::string command = "XDG_CONFIG_HOME='" + dir + "/config' '" + ZALDERO_CLI_PATH + "' --base '" + dir +
-                                "' demo --bookings 100000 --until 31.12." + std::to_string(Year) + " >/dev/null";
-    if (std::system(command.c_str()) != 0)
-        return false;
-    SetBaseFolder(dir);
-    GetGlobalBase().SetFileName(GetDataPath("kelvor4.vdt"));
-    SetLanguage(Language::German);
-    SetDateFormat(DateFormat::DayMonthYearDot);
-    SetAmountFormat(AmountFormat{",", "EUR"});
-    GetMasterData().reload();
     LedgerSession::reset();
     EvaluationSession::reset();
     EvaluationSession::setReportYear(Year);

@@ -2,6 +2,7 @@
 // written by "zaldero-cli demo"): filling it for all accounts and a whole year, and
 // re-sorting the filled list by each column.
 
+#include "BenchBook.h"
 #include "base/Amount.h"
 #include "base/DateFormat.h"
 #include "base/Folders.h"
@@ -29,19 +30,9 @@ bool openDemoBook()
     if (state)
         return state > 0;
     state = -1;
-    std::string dir = (std::filesystem::temp_directory_path() / "zaldero-bench-ledger-XXXXXX").string();
-    if (!::mkdtemp(dir.data()))
+    const std::string dir = openBenchDemoBook("ledger", "--bookings 100000 --until 31.12." + std::to_string(Year));
+    if (dir.empty())
         return false;
-    const std::string command = "XDG_CONFIG_HOME='" + dir + "/config' '" + ZALDERO_CLI_PATH + "' --base '" + dir +
-                                "' demo --bookings 100000 --until 31.12." + std::to_string(Year) + " >/dev/null";
-    if (std::system(command.c_str()) != 0)
-        return false;
-    SetBaseFolder(dir);
-    GetGlobalBase().SetFileName(GetDataPath("kelvor4.vdt"));
-    SetLanguage(Language::German);
-    SetDateFormat(DateFormat::DayMonthYearDot);
-    SetAmountFormat(AmountFormat{",", "EUR"});
-    GetMasterData().reload();
     LedgerSession::reset();
     LedgerSession::setCurrentAccount(0);
     LedgerSession::currentPeriod() = Period::year(Year);

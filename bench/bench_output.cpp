@@ -3,6 +3,7 @@
 // to the file on disk; and the PDF writer on the pages of a 50-page report, from the drawing
 // calls to the file on disk.
 
+#include "BenchBook.h"
 #include "base/Amount.h"
 #include "base/DateFormat.h"
 #include "base/Folders.h"
@@ -36,20 +37,10 @@ bool openDemoBook()
     if (state)
         return state > 0;
     state = -1;
-    std::string dir = (std::filesystem::temp_directory_path() / "zaldero-bench-output-XXXXXX").string();
-    if (!::mkdtemp(dir.data()))
-        return false;
-    const std::string command = "XDG_CONFIG_HOME='" + dir + "/config' '" + ZALDERO_CLI_PATH + "' --base '" + dir +
-                                "' demo --bookings 100000 --until 31.12.2024 >/dev/null";
-    if (std::system(command.c_str()) != 0)
+    const std::string dir = openBenchDemoBook("output", "--bookings 100000 --until 31.12.2024");
+    if (dir.empty())
         return false;
     benchFolder() = dir;
-    SetBaseFolder(dir);
-    GetGlobalBase().SetFileName(GetDataPath("kelvor4.vdt"));
-    SetLanguage(Language::German);
-    SetDateFormat(DateFormat::DayMonthYearDot);
-    SetAmountFormat(AmountFormat{",", "EUR"});
-    GetMasterData().reload();
     LedgerSession::reset();
     LedgerSession::setCurrentAccount(0);
     LedgerSession::currentPeriod() = Period(Date(1, 1, 1990), Date(31, 12, 2024));
