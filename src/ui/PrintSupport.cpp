@@ -1,5 +1,6 @@
 #include "ui/PrintSupport.h"
 
+#include "base/Folders.h"
 #include "base/MessageSink.h"
 #include "base/StringTable.h"
 #include "store/Stammdaten.h"
@@ -12,7 +13,10 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QWidget>
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -268,6 +272,41 @@ bool printListModel(const QAbstractItemModel& model, const QString& title, QWidg
     if (result.adjusted)
         ShowMessageId(FontHintId, 64);
     return printWithDialog(document, parent);
+}
+
+bool addChartPicture(PrintDocument& document, const std::string& name, int left, int top, int width, int height,
+                     QWidget& chart, const std::function<void(QPainter&, const QRect&)>& paint)
+{
+    if (width <= 0 || height <= 0)
+        return false;
+    const std::string folder = GetBaseFolder() + "tmp";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    const std::string path = folder + "/" + name + ".jpg";
+    // 254 dots per inch: one pixel per tenth of a millimetre.
+    QImage image(width, height, QImage::Format_RGB32);
+    image.setDotsPerMeterX(10000);
+    image.setDotsPerMeterY(10000);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        QFont font(QStringLiteral("Arial"));
+        font.setPointSizeF(9);
+        painter.setFont(font);
+        // Paper is white whatever the screen's palette: texts and grid print dark.
+        const QPalette screen = chart.palette();
+        QPalette paper = screen;
+        paper.setColor(QPalette::Text, Qt::black);
+        paper.setColor(QPalette::Base, Qt::white);
+        paper.setColor(QPalette::Window, Qt::white);
+        chart.setPalette(paper);
+        paint(painter, QRect(0, 0, width, height));
+        chart.setPalette(screen);
+    }
+    if (!image.save(QString::fromStdString(path), "JPG", 92))
+        return false;
+    document.addImage(left, top, left + width, top + height, path);
+    return true;
 }
 
 } // namespace PrintSupport

@@ -4,6 +4,12 @@
 #include "output/PrintDocument.h"
 
 #include <QRectF>
+#include <functional>
+#include <string>
+
+class QPainter;
+class QRect;
+class QWidget;
 #include <QString>
 
 class QAbstractItemModel;
@@ -43,6 +49,14 @@ bool printListModel(const QAbstractItemModel& model, const QString& title, QWidg
 
 // The print margins of the setting "DruckenRand".
 PrintMargins storedMargins();
+
+// A chart for the document: paint draws it into a white picture of width × height document
+// units (tenths of a millimetre, one pixel each, so fonts keep their printed size), in
+// black text whatever the screen's palette; the picture goes to the base folder's "tmp"
+// as "<name>.jpg" and into the document's rectangle from (left, top). False when the
+// picture could not be saved.
+bool addChartPicture(PrintDocument& document, const std::string& name, int left, int top, int width, int height,
+                     QWidget& chart, const std::function<void(QPainter&, const QRect&)>& paint);
 
 } // namespace PrintSupport
 

@@ -1,7 +1,6 @@
 #include "ui/views/StatProzentDlg.h"
 
 #include "base/Amount.h"
-#include "base/Folders.h"
 #include "ledger/BookingListModel.h"
 #include "ledger/LedgerSession.h"
 #include "ledger/SearchCriteria.h"
@@ -21,7 +20,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -29,8 +27,6 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <filesystem>
-#include <system_error>
 
 namespace {
 
@@ -295,34 +291,15 @@ bool CStatProzentDlg::fillPrintDocument(PrintDocument& document)
     const int pageWidth = document.pageWidth();
     const int inner = pageWidth - margins.left * 10 - margins.right * 10;
     const int side = inner * 65 / 100;
-    const std::string folder = GetBaseFolder() + "tmp";
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    const std::string path = folder + "/verteilung.jpg";
-    // 254 dots per inch: the picture's fonts keep their printed size at 10 pixels per mm.
-    const int pixels = side; // tenths of a millimetre, one pixel each
-    QImage image(pixels, pixels, QImage::Format_RGB32);
-    image.setDotsPerMeterX(10000);
-    image.setDotsPerMeterY(10000);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        QFont font(QStringLiteral("Arial"));
-        font.setPointSizeF(9);
-        painter.setFont(font);
-        // Paper is white whatever the screen's palette: titles and labels print black.
-        const QPalette screen = m_pie->palette();
-        QPalette paper = screen;
-        paper.setColor(QPalette::Text, Qt::black);
-        m_pie->setPalette(paper);
-        m_pie->setTitle(fromAnsi(m_model.printTitle()));
-        m_pie->paintPie(painter, QRect(0, 0, pixels, pixels));
-        m_pie->setTitle(QString());
-        m_pie->setPalette(screen);
-    }
-    if (!image.save(QString::fromStdString(path), "JPG", 92))
+    const bool pictured =
+        PrintSupport::addChartPicture(document, "verteilung", margins.left * 10, margins.top * 10, side, side, *m_pie,
+                                      [this](QPainter& painter, const QRect& area) {
+                                          m_pie->setTitle(fromAnsi(m_model.printTitle()));
+                                          m_pie->paintPie(painter, area);
+                                          m_pie->setTitle(QString());
+                                      });
+    if (!pictured)
         return false;
-    document.addImage(margins.left * 10, margins.top * 10, margins.left * 10 + side, margins.top * 10 + side, path);
 
     ListTable table;
     table.headers = {toAnsi(idText(NameColumnId)), toAnsi(idText(AmountColumnId))};

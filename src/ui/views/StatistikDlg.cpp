@@ -1,6 +1,5 @@
 #include "ui/views/StatistikDlg.h"
 
-#include "base/Folders.h"
 #include "ledger/BookingListModel.h"
 #include "ledger/LedgerSession.h"
 #include "ledger/Period.h"
@@ -17,13 +16,10 @@
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QImage>
 #include <QInputDialog>
 #include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <filesystem>
-#include <system_error>
 
 namespace {
 
@@ -234,36 +230,10 @@ bool CStatistikDlg::fillPrintDocument(PrintDocument& document)
     const PrintMargins margins = PrintSupport::storedMargins();
     const int width = document.pageWidth() - margins.left * 10 - margins.right * 10;
     const int height = document.pageHeight() - margins.top * 10 - margins.bottom * 10;
-    if (width <= 0 || height <= 0)
-        return false;
-    const std::string folder = GetBaseFolder() + "tmp";
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    const std::string path = folder + "/statistik.jpg";
-    // One pixel per tenth of a millimetre (254 dots per inch): fonts keep their printed size.
-    QImage image(width, height, QImage::Format_RGB32);
-    image.setDotsPerMeterX(10000);
-    image.setDotsPerMeterY(10000);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        QFont font(QStringLiteral("Arial"));
-        font.setPointSizeF(9);
-        painter.setFont(font);
-        // Paper is white whatever the screen's palette: texts and grid print dark.
-        const QPalette screen = m_chart->palette();
-        QPalette paper = screen;
-        paper.setColor(QPalette::Text, Qt::black);
-        paper.setColor(QPalette::Base, Qt::white);
-        paper.setColor(QPalette::Window, Qt::white);
-        m_chart->setPalette(paper);
-        m_chart->paintChart(painter, QRect(0, 0, width, height), fromAnsi(m_model.printTitle()));
-        m_chart->setPalette(screen);
-    }
-    if (!image.save(QString::fromStdString(path), "JPG", 92))
-        return false;
-    document.addImage(margins.left * 10, margins.top * 10, margins.left * 10 + width, margins.top * 10 + height, path);
-    return true;
+    return PrintSupport::addChartPicture(document, "statistik", margins.left * 10, margins.top * 10, width, height,
+                                         *m_chart, [this](QPainter& painter, const QRect& area) {
+                                             m_chart->paintChart(painter, area, fromAnsi(m_model.printTitle()));
+                                         });
 }
 
 bool CStatistikDlg::isCommandEnabled(int command) const
