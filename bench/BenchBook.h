@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 // The benchmarks' book: zaldero-cli's demo household in a fresh temporary base folder,
 // opened as the program opens it (German texts and dates, "," and EUR). demoOptions go
@@ -32,3 +33,28 @@ inline std::string openBenchDemoBook(const std::string& tag, const std::string& 
     GetMasterData().reload();
     return dir;
 }
+
+// A temporary folder of one benchmark program ("zaldero-bench-<tag>-XXXXXX"), made on first
+// use and removed with everything in it when the program ends.
+class BenchTempFolder
+{
+public:
+    explicit BenchTempFolder(const std::string& tag)
+        : m_path((std::filesystem::temp_directory_path() / ("zaldero-bench-" + tag + "-XXXXXX")).string())
+    {
+        if (!::mkdtemp(m_path.data()))
+            std::abort();
+    }
+    ~BenchTempFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
+    BenchTempFolder(const BenchTempFolder&) = delete;
+    BenchTempFolder& operator=(const BenchTempFolder&) = delete;
+
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};

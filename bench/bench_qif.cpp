@@ -1,6 +1,7 @@
 // Moving in: a QIF file of 100 000 bookings (two accounts with transfers between them that
 // both sections write, splits, categories with sub-categories, payees) into a new book.
 
+#include "BenchBook.h"
 #include "base/Folders.h"
 #include "base/Language.h"
 #include "base/MessageSink.h"
@@ -20,23 +21,9 @@ namespace {
 
 std::string benchFolder()
 {
-    static const std::string folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zaldero-bench-qif-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        return pattern;
-    }();
-    return folder;
+    static const BenchTempFolder folder("qif");
+    return folder.path();
 }
-
-struct FolderCleanup
-{
-    ~FolderCleanup()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(benchFolder(), ec);
-    }
-} g_cleanup;
 
 // 100 000 bookings: 90 000 in the Giro section (every 10th a split in two), 10 000
 // transfers to savings written in both sections, booked once.

@@ -1,6 +1,7 @@
 // Backup and restore of a book of 100 000 bookings (as bytes of book files per second),
 // and the transfer of a generation-2/3 book of 100 000 bookings into a new book.
 
+#include "BenchBook.h"
 #include "banking/transfer/DataTransfer.h"
 #include "banking/transfer/OldBookWriter.h"
 #include "base/Folders.h"
@@ -21,23 +22,9 @@ constexpr int Bookings = 100000;
 
 std::string benchFolder()
 {
-    static const std::string folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zaldero-bench-safety-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        return pattern;
-    }();
-    return folder;
+    static const BenchTempFolder folder("safety");
+    return folder.path();
 }
-
-struct FolderCleanup
-{
-    ~FolderCleanup()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(benchFolder(), ec);
-    }
-} g_cleanup;
 
 // The book below the bench folder, filled once with a household of 100 000 bookings.
 void openBook()

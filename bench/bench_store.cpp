@@ -1,6 +1,7 @@
 // The record file engine with real bookings: adding, iterating, reading by id, and a
 // plain read of the whole file as the yardstick for iteration.
 
+#include "BenchBook.h"
 #include "store/Buchung.h"
 #include "store/VarBase.h"
 
@@ -18,23 +19,9 @@ namespace {
 
 std::string benchFolder()
 {
-    static const std::string folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zaldero-bench-store-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        return pattern;
-    }();
-    return folder;
+    static const BenchTempFolder folder("store");
+    return folder.path();
 }
-
-struct FolderCleanup
-{
-    ~FolderCleanup()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(benchFolder(), ec);
-    }
-} g_cleanup;
 
 CBuchung sampleBooking(int i)
 {
