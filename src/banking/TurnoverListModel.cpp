@@ -7,14 +7,18 @@
 #include "base/StringTable.h"
 #include "ledger/LedgerSession.h"
 #include "store/MasterData.h"
+#include "store/VarBase.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
 constexpr int AllAccountsId = 144;
+constexpr size_t MaxReservedRows = size_t(1) << 20;
 
 std::string oneLine(const std::string& text)
 {
@@ -27,6 +31,48 @@ std::string oneLine(const std::string& text)
         out += c == '\n' ? ' ' : c;
     }
     return out;
+}
+
+// Appends text as plain text in markup, without carriage returns, and with line feeds
+// turned into blanks when flatten is set.
+void appendPlain(std::string& out, std::string_view text, bool flatten)
+{
+    for (const char c : text) {
+        if (c == '\r')
+            continue;
+        out += c == '<' ? '\x8b' : (flatten && c == '\n' ? ' ' : c);
+    }
+}
+
+// Line index of a purpose as CBankingItem::purposeLine() cuts it, in place (carriage
+// returns still in).
+std::string_view purposeLine(const std::string& purpose, int index)
+{
+    size_t start = 0;
+    for (int i = 0; i < index; ++i) {
+        const size_t lf = purpose.find('\n', start);
+        if (lf == std::string::npos)
+            return {};
+        start = lf + 1;
+    }
+    const size_t lf = purpose.find('\n', start);
+    return std::string_view(purpose).substr(start, lf == std::string::npos ? std::string::npos : lf - start);
+}
+
+bool hasVisibleByte(std::string_view line)
+{
+    return line.find_first_not_of('\r') != std::string_view::npos;
+}
+
+// Date order as compareDates has it (year, month, effective day), then the row number. The
+// record reader hands out no year above 2100, months 1 to 12 and days 1 to 31 (or no date,
+// all 0); the clamps only keep other values out of the neighbouring fields.
+uint64_t orderKey(const Date& date, uint32_t row)
+{
+    const uint64_t year = static_cast<uint64_t>(std::clamp(date.year, 0, 0xFFFF));
+    const uint64_t month = static_cast<uint64_t>(std::clamp(date.month, 0, 15));
+    const uint64_t day = static_cast<uint64_t>(std::clamp(date.effectiveDay(), 0, 31));
+    return year << 41 | month << 37 | day << 32 | row;
 }
 
 std::string formatted(int64_t cents)
@@ -61,37 +107,52 @@ bool TurnoverListModel::recognize()
 
 std::string TurnoverListModel::amountCell(int64_t amount, int64_t fee, const std::string& currency)
 {
-    auto cell = [&](int64_t cents) {
-        const std::string text = AmountWithCurrency(cents, currency);
-        return cents < 0 ? "<red>" + text : text;
+    std::string cell;
+    auto add = [&](int64_t cents) {
+        if (cents < 0)
+            cell += "<red>";
+        cell += AmountWithCurrency(cents, currency);
     };
-    if (fee == 0)
-        return cell(amount);
-    return cell(amount) + "\n" + cell(fee);
+    add(amount);
+    if (fee != 0) {
+        cell += '\n';
+        add(fee);
+    }
+    return cell;
 }
 
-TurnoverRow TurnoverListModel::makeRow(const CBankingItem& item) const
+std::string TurnoverListModel::accountText(const CBankingKonto& account)
 {
-    TurnoverRow row;
+    return PlainInMarkup(account.m_name) + "\n" + PlainInMarkup(account.descriptionText());
+}
+
+void TurnoverListModel::makeRow(const CBankingItem& item, const CellTexts& texts, TurnoverRow& row) const
+{
     row.id = item.m_id;
+    row.symbol = -1;
     row.date = item.m_date;
     row.amount = item.total();
+    row.recognised = false;
     auto& cells = row.cells;
-    cells[0] = FormatDate(item.m_date);
-    const std::string name = PlainInMarkup(oneLine(item.m_counterName));
-    if (!name.empty()) {
-        cells[1] = name + "\n" + PlainInMarkup(item.purposeLine(0));
+    cells[0] = texts.date;
+    std::string& text = cells[1];
+    const std::string_view first = purposeLine(item.m_purpose, 0);
+    text.clear();
+    text.reserve(item.m_counterName.size() + 1 + first.size());
+    appendPlain(text, item.m_counterName, true);
+    if (!text.empty()) {
+        text += '\n';
+        appendPlain(text, first, false);
     } else {
-        const std::string second = item.purposeLine(1);
-        cells[1] = PlainInMarkup(item.purposeLine(0));
-        if (!second.empty())
-            cells[1] += "\n" + PlainInMarkup(second);
+        appendPlain(text, first, false);
+        const std::string_view second = purposeLine(item.m_purpose, 1);
+        if (hasVisibleByte(second)) {
+            text += '\n';
+            appendPlain(text, second, false);
+        }
     }
-    const auto it = m_accountIndex.find(item.m_bankAccount);
-    if (it != m_accountIndex.end()) {
-        const CBankingKonto& account = m_accounts[it->second];
-        cells[2] = PlainInMarkup(account.m_name) + "\n" + PlainInMarkup(account.descriptionText());
-    }
+    cells[2] = texts.account;
+    cells[3].clear();
     if (m_tab == NewTab) {
         if (item.m_recognisedBy && item.m_chequeMark) {
             const auto number = m_lookups.chequeNumbers.find(item.m_recognisedBy);
@@ -116,7 +177,6 @@ TurnoverRow TurnoverListModel::makeRow(const CBankingItem& item) const
         row.symbol = category.id ? category.symbol : -1;
     }
     cells[4] = amountCell(item.m_amount, item.m_fee, item.m_currency);
-    return row;
 }
 
 void TurnoverListModel::fill()
@@ -132,7 +192,23 @@ void TurnoverListModel::fill()
         }
         m_lookupsLoaded = true;
     }
+    // Every turnover of an account shows the same account cell, and a list of many
+    // turnovers has few distinct days: both texts are made once per fill.
+    std::vector<std::string> accountCells;
+    accountCells.reserve(m_accounts.size());
+    for (const CBankingKonto& account : m_accounts)
+        accountCells.push_back(accountText(account));
+    const std::string noAccount;
+    std::unordered_map<uint32_t, std::string> dateCells;
+
+    // No record is shorter than a block, so the file's block count bounds the rows. Room
+    // reserved for them is only address space until a row is written, whereas growing by
+    // doubling would move every row and touch about twice the memory.
     m_rows.clear();
+    const size_t bound = std::min<size_t>(GetGlobalBase().GetBlockCount(), MaxReservedRows);
+    m_rows.reserve(bound);
+    std::vector<uint64_t> keys;
+    keys.reserve(bound);
     const Period& period = LedgerSession::currentPeriod();
     CBankingItem item;
     while (item.Next()) {
@@ -140,11 +216,39 @@ void TurnoverListModel::fill()
             continue;
         if (m_tab == NewTab ? item.m_booked != 0 : (!item.m_booked || !period.contains(item.m_date)))
             continue;
-        m_rows.push_back(makeRow(item));
+        const auto account = m_accountIndex.find(item.m_bankAccount);
+        auto date = dateCells.find(item.m_date.toDisk());
+        if (date == dateCells.end())
+            date = dateCells.emplace(item.m_date.toDisk(), FormatDate(item.m_date)).first;
+        makeRow(item, {date->second, account == m_accountIndex.end() ? noAccount : accountCells[account->second]},
+                m_rows.emplace_back());
+        keys.push_back(orderKey(item.m_date, static_cast<uint32_t>(m_rows.size() - 1)));
     }
-    std::stable_sort(m_rows.begin(), m_rows.end(),
-                     [](const TurnoverRow& a, const TurnoverRow& b) { return a.date < b.date; });
+    if (m_rows.capacity() > 2 * m_rows.size() + MaxReservedRows / 64)
+        m_rows.shrink_to_fit();
+    std::sort(keys.begin(), keys.end());
+    placeInOrder(keys);
     totals();
+}
+
+// Moves the rows so that row i is the one the i-th key names, following each cycle of the
+// permutation with swaps (no row is copied, no string reallocated).
+void TurnoverListModel::placeInOrder(std::vector<uint64_t>& keys)
+{
+    constexpr uint64_t Done = ~uint64_t(0);
+    for (size_t start = 0; start < keys.size(); ++start) {
+        if (keys[start] == Done)
+            continue;
+        size_t at = start;
+        for (;;) {
+            const size_t from = static_cast<uint32_t>(keys[at]);
+            keys[at] = Done;
+            if (from == start)
+                break;
+            std::swap(m_rows[at], m_rows[from]);
+            at = from;
+        }
+    }
 }
 
 void TurnoverListModel::totals()

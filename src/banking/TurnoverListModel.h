@@ -86,9 +86,18 @@ public:
     std::string chosenName() const;
 
     static std::string amountCell(int64_t amount, int64_t fee, const std::string& currency);
-    TurnoverRow makeRow(const CBankingItem& item) const;
 
 private:
+    // "Konto": the bank account's name, line break, its description text.
+    static std::string accountText(const CBankingKonto& account);
+    struct CellTexts
+    {
+        const std::string& date;
+        const std::string& account;
+    };
+    void makeRow(const CBankingItem& item, const CellTexts& texts, TurnoverRow& row) const;
+    // keys: sorted, each with the number of the row that belongs there in its low 32 bits.
+    void placeInOrder(std::vector<uint64_t>& keys);
     void totals();
 
     int m_tab = NewTab;
