@@ -9,18 +9,21 @@ namespace {
 std::mutex g_formatMutex;
 AmountFormat g_format;
 
-std::string groupDigits(uint64_t units, std::string_view groupSeparator)
+// Appends the decimal digits of units with a separator before every group of three from the
+// right. Lists format an amount per row, so this writes straight into out.
+void appendGroupedDigits(std::string& out, uint64_t units, std::string_view groupSeparator)
 {
-    std::string digits = std::to_string(units);
-    std::string out;
-    out.reserve(digits.size() + digits.size() / 3 * groupSeparator.size());
-    const size_t lead = digits.size() % 3 == 0 ? 3 : digits.size() % 3;
-    out.append(digits, 0, lead);
-    for (size_t i = lead; i < digits.size(); i += 3) {
-        out += groupSeparator;
-        out.append(digits, i, 3);
+    char digits[20]; // least significant first
+    size_t count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + units % 10);
+        units /= 10;
+    } while (units != 0);
+    for (size_t i = count; i-- > 0;) {
+        out += digits[i];
+        if (i != 0 && i % 3 == 0)
+            out += groupSeparator;
     }
-    return out;
 }
 
 bool isDigit(char c)
@@ -56,11 +59,11 @@ std::string FormatAmount(int64_t amount, std::string_view decimalSeparator, bool
     std::string out;
     if (value < 0)
         out += '-';
-    out += groupDigits(magnitude / 100, group);
+    appendGroupedDigits(out, magnitude / 100, group);
     out += decimalSeparator;
-    char cents[3];
-    std::snprintf(cents, sizeof cents, "%02d", static_cast<int>(magnitude % 100));
-    out += cents;
+    const auto cents = static_cast<unsigned>(magnitude % 100);
+    out += static_cast<char>('0' + cents / 10);
+    out += static_cast<char>('0' + cents % 10);
     if (withSymbol) {
         out += ' ';
         out += symbol;
