@@ -1,22 +1,8 @@
 #include "output/PrintDocument.h"
 
+#include "output/PdfFontMetrics.h"
+
 #include <algorithm>
-#include <array>
-
-namespace {
-
-// Glyph widths of Helvetica-Bold for the bytes 32 (blank) to 122 ("z"), in thousandths of
-// the font size.
-constexpr std::array<int, 91> HelveticaBoldWidths = {
-    278, 333, 474, 556, 556, 889, 722, 278, 333, 333, 389, 584, 278, 333, 278, 278, // 32-47
-    556, 556, 556, 556, 556, 556, 556, 556, 556, 556, 333, 333, 584, 584, 584, 611, // 48-63
-    975, 722, 722, 722, 722, 667, 611, 778, 722, 278, 556, 722, 611, 833, 722, 778, // 64-79
-    667, 778, 722, 667, 611, 722, 667, 944, 667, 667, 611, 333, 278, 333, 584, 556, // 80-95
-    278, 556, 611, 556, 611, 556, 333, 611, 611, 278, 278, 556, 278, 889, 611, 611, // 96-111
-    611, 611, 389, 556, 333, 611, 556, 778, 556, 556, 500,                          // 112-122
-};
-
-} // namespace
 
 PrintDocument::PrintDocument() = default;
 
@@ -178,7 +164,7 @@ int PrintDocument::standardCharWidth(unsigned char c)
 {
     if (c < 32 || c > 122)
         return 500;
-    return HelveticaBoldWidths[static_cast<size_t>(c - 32)];
+    return pdfCharWidth(c, true);
 }
 
 PrintDocument::TextSize PrintDocument::measureText(std::string_view text, int size)

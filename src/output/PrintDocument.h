@@ -166,8 +166,8 @@ public:
     const std::string& pdfTarget() const { return m_pdfTarget; }
 
     // --- Measuring ---------------------------------------------------------------
-    // Width of one byte in thousandths of the font size (Helvetica-Bold for the bytes from
-    // blank to "z", 500 for every other byte). The PDF writer uses the same table.
+    // Width of one byte in thousandths of the font size: the PDF writer's Helvetica-Bold
+    // width for the bytes from blank to "z", 500 for every other byte.
     static int standardCharWidth(unsigned char c);
     // Size of a text at `size` points in tenths of a millimetre: width = sum of the byte
     // widths × size × 35.4 / 10000, height = (size + size / 5) × 35.4 / 10, both truncated.
