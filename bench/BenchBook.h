@@ -12,28 +12,6 @@
 #include <string>
 #include <system_error>
 
-// The benchmarks' book: zaldero-cli's demo household in a fresh temporary base folder,
-// opened as the program opens it (German texts and dates, "," and EUR). demoOptions go
-// after "demo" (for example "--bookings 100000 --until 31.12.2024"). Answers the folder,
-// or an empty string when the demo could not be made.
-inline std::string openBenchDemoBook(const std::string& tag, const std::string& demoOptions)
-{
-    std::string dir = (std::filesystem::temp_directory_path() / ("zaldero-bench-" + tag + "-XXXXXX")).string();
-    if (!::mkdtemp(dir.data()))
-        return {};
-    const std::string command = "XDG_CONFIG_HOME='" + dir + "/config' '" + ZALDERO_CLI_PATH + "' --base '" + dir +
-                                "' demo " + demoOptions + " >/dev/null";
-    if (std::system(command.c_str()) != 0)
-        return {};
-    SetBaseFolder(dir);
-    GetGlobalBase().SetFileName(GetDataPath("kelvor4.vdt"));
-    SetLanguage(Language::German);
-    SetDateFormat(DateFormat::DayMonthYearDot);
-    SetAmountFormat(AmountFormat{",", "EUR"});
-    GetMasterData().reload();
-    return dir;
-}
-
 // A temporary folder of one benchmark program ("zaldero-bench-<tag>-XXXXXX"), made on first
 // use and removed with everything in it when the program ends.
 class BenchTempFolder
@@ -58,3 +36,23 @@ public:
 private:
     std::string m_path;
 };
+
+// The benchmarks' book: zaldero-cli's demo household made in folder (as its base folder),
+// opened as the program opens it (German texts and dates, "," and EUR). demoOptions go
+// after "demo" (for example "--bookings 100000 --until 31.12.2024"). Answers false when
+// the demo could not be made.
+inline bool openBenchDemoBook(const BenchTempFolder& folder, const std::string& demoOptions)
+{
+    const std::string& dir = folder.path();
+    const std::string command = "XDG_CONFIG_HOME='" + dir + "/config' '" + ZALDERO_CLI_PATH + "' --base '" + dir +
+                                "' demo " + demoOptions + " >/dev/null";
+    if (std::system(command.c_str()) != 0)
+        return false;
+    SetBaseFolder(dir);
+    GetGlobalBase().SetFileName(GetDataPath("kelvor4.vdt"));
+    SetLanguage(Language::German);
+    SetDateFormat(DateFormat::DayMonthYearDot);
+    SetAmountFormat(AmountFormat{",", "EUR"});
+    GetMasterData().reload();
+    return true;
+}

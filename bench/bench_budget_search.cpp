@@ -35,8 +35,8 @@ bool openDemoBook()
     if (state)
         return state > 0;
     state = -1;
-    const std::string dir = openBenchDemoBook("budget", "--bookings 100000 --until 31.12." + std::to_string(Year));
-    if (dir.empty())
+    static const BenchTempFolder folder("budget");
+    if (!openBenchDemoBook(folder, "--bookings 100000 --until 31.12." + std::to_string(Year)))
         return false;
     std::array<int32_t, 12> months;
     months.fill(25000);

@@ -35,8 +35,8 @@ bool openDemoBook()
     if (state)
         return state > 0;
     state = -1;
-    const std::string dir = openBenchDemoBook("eval", "--bookings 100000 --until 31.12." + std::to_string(Year));
-    if (dir.empty())
+    static const BenchTempFolder folder("eval");
+    if (!openBenchDemoBook(folder, "--bookings 100000 --until 31.12." + std::to_string(Year)))
         return false;
     LedgerSession::reset();
     EvaluationSession::reset();

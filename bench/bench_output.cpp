@@ -24,9 +24,9 @@
 
 namespace {
 
-std::string& benchFolder()
+const BenchTempFolder& benchFolder()
 {
-    static std::string folder;
+    static const BenchTempFolder folder("output");
     return folder;
 }
 
@@ -37,10 +37,8 @@ bool openDemoBook()
     if (state)
         return state > 0;
     state = -1;
-    const std::string dir = openBenchDemoBook("output", "--bookings 100000 --until 31.12.2024");
-    if (dir.empty())
+    if (!openBenchDemoBook(benchFolder(), "--bookings 100000 --until 31.12.2024"))
         return false;
-    benchFolder() = dir;
     LedgerSession::reset();
     LedgerSession::setCurrentAccount(0);
     LedgerSession::currentPeriod() = Period(Date(1, 1, 1990), Date(31, 12, 2024));
@@ -56,7 +54,7 @@ void BM_CsvExportAllBookings(benchmark::State& state)
     }
     BookingListModel model;
     model.fill();
-    const std::string path = benchFolder() + "/zaldero.csv";
+    const std::string path = benchFolder().path() + "/zaldero.csv";
     for (auto _ : state) {
         int error = 0;
         if (!writeCsvFile(path, bookingsCsvTable(model), CsvLayout::Quoted, error)) {
@@ -73,7 +71,7 @@ BENCHMARK(BM_CsvExportAllBookings)->Unit(benchmark::kMillisecond);
 // (right-aligned, every seventh red, every tenth bold) and a rule every ten rows.
 void BM_PdfFiftyPageReport(benchmark::State& state)
 {
-    const std::string path = (std::filesystem::temp_directory_path() / "zaldero-bench-report.pdf").string();
+    const std::string path = benchFolder().path() + "/report.pdf";
     size_t size = 0;
     for (auto _ : state) {
         PdfWriter writer;
@@ -108,7 +106,6 @@ void BM_PdfFiftyPageReport(benchmark::State& state)
         size = std::filesystem::file_size(path);
     }
     state.counters["KB"] = static_cast<double>(size) / 1e3;
-    std::filesystem::remove(path);
 }
 BENCHMARK(BM_PdfFiftyPageReport)->Unit(benchmark::kMillisecond);
 
