@@ -14,6 +14,7 @@
 #include "store/RecordFileCheck.h"
 #include "store/VarBase.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -95,38 +96,71 @@ private:
     bool m_keep = false;
 };
 
-// Copies one entry into the staging file and reads it back; "" on success, else the
+// Pieces of the restore's copy and check: large, so that a book of many megabytes takes
+// few system calls.
+constexpr size_t RestorePiece = size_t(1) << 20;
+
+// Asks the kernel to start writing a piece just copied to the disk, so that the disk works
+// while the rest is copied and checked and the final fsync waits only for what is left.
+// Only a hint: the fsync is what the restore relies on.
+void startWriteback(int fd, uint64_t offset, size_t length)
+{
+#ifdef SYNC_FILE_RANGE_WRITE
+    ::sync_file_range(fd, static_cast<off_t>(offset), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
+#else
+    (void)fd;
+    (void)offset;
+    (void)length;
+#endif
+}
+
+// Whether the staged file holds exactly the entry's bytes, compared piece by piece with the
+// backup.
+bool stagedMatches(Source& backup, const Entry& entry, const std::string& staged, std::vector<uint8_t>& piece,
+                   std::vector<uint8_t>& expected)
+{
+    io::FileSource check(staged);
+    if (!check.isOpen() || check.size() != entry.length)
+        return false;
+    for (uint64_t done = 0; done < entry.length;) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(entry.length - done, RestorePiece));
+        if (!check.readAt(done, piece.data(), n) || !backup.readAt(entry.offset + done, expected.data(), n) ||
+            std::memcmp(piece.data(), expected.data(), n) != 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+// Copies one entry into the staging file, checks it and syncs it; "" on success, else the
 // reason.
 std::string stageEntry(Source& backup, const Entry& entry, const std::string& staged)
 {
     io::Fd fd(::open(staged.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
     if (!fd.valid())
         return writeError(staged, errno);
-    std::vector<uint8_t> piece(Piece);
-    uint64_t offset = entry.offset;
-    uint64_t left = entry.length;
-    uint32_t crc = 0;
-    while (left > 0) {
-        const size_t n = left < Piece ? static_cast<size_t>(left) : Piece;
-        if (!backup.readAt(offset, piece.data(), n))
+    const size_t pieceSize = static_cast<size_t>(std::min<uint64_t>(entry.length, RestorePiece));
+    std::vector<uint8_t> piece(pieceSize);
+    for (uint64_t done = 0; done < entry.length;) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(entry.length - done, RestorePiece));
+        if (!backup.readAt(entry.offset + done, piece.data(), n))
             return problemText(Directory{{}, Problem::Unreadable});
         if (!io::writeFull(fd.get(), piece.data(), n))
             return writeError(targetPath(entry), errno);
-        crc = io::crc32(crc, piece.data(), n);
-        offset += n;
-        left -= n;
+        startWriteback(fd.get(), done, n);
+        done += n;
     }
-    if (stepFails() || ::fsync(fd.get()) != 0 || !fd.reset())
-        return writeError(targetPath(entry), errno);
 
-    io::FileSource check(staged);
-    uint32_t readBack = 0;
-    if (!check.isOpen() || check.size() != entry.length || !io::crcOfRange(check, 0, entry.length, readBack) ||
-        readBack != crc)
+    // Checked while the disk is still writing: what is read back is what the file holds,
+    // and the fsync below makes that lasting before anything is swapped in.
+    std::vector<uint8_t> expected(pieceSize);
+    if (!stagedMatches(backup, entry, staged, piece, expected))
         return writeError(targetPath(entry), EIO);
     if (entry.folder == DataFolder && entry.name == "kelvor4.vdt" &&
         RecordFileCheck(staged).state() == RecordFileCheck::State::Damaged)
         return LoadText(98012);
+    if (stepFails() || ::fsync(fd.get()) != 0 || !fd.reset())
+        return writeError(targetPath(entry), errno);
     return {};
 }
 
@@ -208,8 +242,14 @@ bool RestoreBackup(const std::string& path, size_t* restored)
         showFailure(reason);
         return false;
     }
-    io::syncFolder(GetDataPath());
-    io::syncFolder(GetPicturePath());
+    // Each folder that took a file makes its renames lasting.
+    bool dataFolder = false, pictureFolder = false;
+    for (const Entry& entry : directory.entries)
+        (entry.folder == PictureFolder ? pictureFolder : dataFolder) = true;
+    if (dataFolder)
+        io::syncFolder(GetDataPath());
+    if (pictureFolder)
+        io::syncFolder(GetPicturePath());
     // The store must not go on with what it remembers of the replaced file.
     CVarBase& store = GetGlobalBase();
     store.SetFileName(store.GetFileName());
