@@ -201,12 +201,14 @@ void TurnoverListModel::fill()
     const std::string noAccount;
     std::unordered_map<uint32_t, std::string> dateCells;
 
-    // No record is shorter than a block, so the file's block count bounds the rows. Room
-    // reserved for them is only address space until a row is written, whereas growing by
-    // doubling would move every row and touch about twice the memory.
+    // The rows are made in file order, then moved into date order by sorting one integer
+    // per row. No record is shorter than a block, so the file's block count bounds the rows:
+    // room reserved for them is only address space until a row is written, whereas growing
+    // by doubling would move every row and touch about twice the memory.
     m_rows.clear();
     const size_t bound = std::min<size_t>(GetGlobalBase().GetBlockCount(), MaxReservedRows);
-    m_rows.reserve(bound);
+    std::vector<TurnoverRow> made;
+    made.reserve(bound);
     std::vector<uint64_t> keys;
     keys.reserve(bound);
     const Period& period = LedgerSession::currentPeriod();
@@ -221,34 +223,17 @@ void TurnoverListModel::fill()
         if (date == dateCells.end())
             date = dateCells.emplace(item.m_date.toDisk(), FormatDate(item.m_date)).first;
         makeRow(item, {date->second, account == m_accountIndex.end() ? noAccount : accountCells[account->second]},
-                m_rows.emplace_back());
-        keys.push_back(orderKey(item.m_date, static_cast<uint32_t>(m_rows.size() - 1)));
+                made.emplace_back());
+        keys.push_back(orderKey(item.m_date, static_cast<uint32_t>(made.size() - 1)));
     }
-    if (m_rows.capacity() > 2 * m_rows.size() + MaxReservedRows / 64)
-        m_rows.shrink_to_fit();
     std::sort(keys.begin(), keys.end());
-    placeInOrder(keys);
+    // Each row is taken from wherever it lies but written in order; unlike swapping rows
+    // along the permutation's cycles, no step waits for the one before, so the processor
+    // overlaps the cache misses.
+    m_rows.reserve(made.size());
+    for (const uint64_t key : keys)
+        m_rows.push_back(std::move(made[static_cast<uint32_t>(key)]));
     totals();
-}
-
-// Moves the rows so that row i is the one the i-th key names, following each cycle of the
-// permutation with swaps (no row is copied, no string reallocated).
-void TurnoverListModel::placeInOrder(std::vector<uint64_t>& keys)
-{
-    constexpr uint64_t Done = ~uint64_t(0);
-    for (size_t start = 0; start < keys.size(); ++start) {
-        if (keys[start] == Done)
-            continue;
-        size_t at = start;
-        for (;;) {
-            const size_t from = static_cast<uint32_t>(keys[at]);
-            keys[at] = Done;
-            if (from == start)
-                break;
-            std::swap(m_rows[at], m_rows[from]);
-            at = from;
-        }
-    }
 }
 
 void TurnoverListModel::totals()

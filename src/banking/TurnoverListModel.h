@@ -96,8 +96,6 @@ private:
         const std::string& account;
     };
     void makeRow(const CBankingItem& item, const CellTexts& texts, TurnoverRow& row) const;
-    // keys: sorted, each with the number of the row that belongs there in its low 32 bits.
-    void placeInOrder(std::vector<uint64_t>& keys);
     void totals();
 
     int m_tab = NewTab;
