@@ -8,6 +8,7 @@
 #include "store/Buchung.h"
 #include "store/MasterData.h"
 #include "ui/PrintSupport.h"
+#include "ui/Theme.h"
 #include "ui/UiText.h"
 #include "ui/controls/BitmapCombo.h"
 #include "ui/controls/EAStatCtrl.h"
@@ -209,7 +210,7 @@ void CStatProzentDlg::rebuild()
         QString amount = fromAnsi(row.amount);
         if (amount.startsWith(QStringLiteral("<red>"))) {
             amount.remove(0, 5);
-            item->setForeground(1, QColor(192, 0, 0));
+            item->setForeground(1, Theme::textOnScreen(QColor(192, 0, 0)));
         }
         item->setText(0, fromAnsi(row.name));
         item->setText(1, amount);
