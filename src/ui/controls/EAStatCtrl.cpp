@@ -190,7 +190,7 @@ void CEAStatCtrl::paintEvent(QPaintEvent*)
             p.fillRect(box, c);
             p.setPen(Theme::textOnScreen(QColor(60, 60, 60)));
             p.drawRect(box.adjusted(0, 0, -1, -1));
-            p.setPen(Qt::black);
+            p.setPen(Theme::textOnScreen(Qt::black));
             p.drawText(QRect(box.right() + 6, y, r.right() - box.right() - 6, side),
                        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                        fm.elidedText(t, Qt::ElideRight, r.right() - box.right() - 6));

@@ -49,7 +49,7 @@ constexpr int kNewAccountData = 0;
 
 QColor rgbColour(uint32_t rgb)
 {
-    return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+    return Theme::groundOnScreen(QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
 }
 
 QLabel* fieldLabel(const QString& text, QWidget* buddy, QWidget* parent)
