@@ -18,6 +18,7 @@
 #include "ui/controls/SymbolStrip.h"
 #include "ui/dialogs/UniZeitraumDlg.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -43,7 +44,10 @@ constexpr int AmountColumnId = 95018;
 
 QIcon colourBox(int index)
 {
-    QPixmap pixmap(14, 14);
+    // Drawn at the screen's pixel ratio, so that the box stays sharp on dense screens.
+    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    QPixmap pixmap(QSize(14, 14) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setPen(Qt::black);
