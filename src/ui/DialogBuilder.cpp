@@ -48,7 +48,8 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.fillRect(QRect(0, (height() - m_thickness) / 2, width(), m_thickness), m_colour);
+        p.fillRect(QRect(0, (height() - m_thickness) / 2, width(), m_thickness),
+                   Theme::onScreen(m_colour, Theme::Role::Line));
     }
 
 private:
