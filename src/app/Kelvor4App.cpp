@@ -21,6 +21,7 @@
 #include "store/Password.h"
 #include "store/Stammdaten.h"
 #include "store/VarBase.h"
+#include "ui/ColorScheme.h"
 #include "ui/CommandIcons.h"
 #include "ui/Theme.h"
 #include "ui/UiMessageSink.h"
@@ -183,6 +184,8 @@ int Ckelvor4App::run(int& argc, char** argv)
         return writeVersion();
     }
     QApplication app(argc, argv);
+    // Before any picture is drawn: the icons take their tints from the look.
+    ColorScheme::apply();
     QApplication::setApplicationName(QString::fromLatin1(RegistryProfile::ProgramTitle));
     QApplication::setOrganizationName(QString::fromLatin1(RegistryProfile::CompanyKey));
     QApplication::setWindowIcon(CommandIcons::stripIcon(56));

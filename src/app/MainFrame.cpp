@@ -10,6 +10,7 @@
 #include "store/Stammdaten.h"
 #include "ui/CommandIcons.h"
 #include "ui/ReadOnlyMode.h"
+#include "ui/Theme.h"
 #include "ui/UiText.h"
 #include "ui/controls/EAStatCtrl.h"
 #include "ui/controls/GroupCtrl2.h"
@@ -175,7 +176,7 @@ void CMainFrame::buildNavigationBar()
     bar->setObjectName(QStringLiteral("navigationBarContents"));
     bar->setAutoFillBackground(true);
     QPalette pal = bar->palette();
-    pal.setColor(QPalette::Window, Qt::white);
+    pal.setColor(QPalette::Window, Theme::groundOnScreen(Qt::white));
     bar->setPalette(pal);
     auto* layout = new QVBoxLayout(bar);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -193,7 +194,7 @@ void CMainFrame::buildNavigationBar()
     line->setFrameShadow(QFrame::Plain);
     line->setFixedHeight(1);
     QPalette lp = line->palette();
-    lp.setColor(QPalette::WindowText, QColor(210, 210, 210));
+    lp.setColor(QPalette::WindowText, Theme::onScreen(QColor(210, 210, 210), Theme::Role::Line));
     line->setPalette(lp);
     layout->addSpacing(4);
     layout->addWidget(line);

@@ -18,7 +18,7 @@ CPlaceholderView::CPlaceholderView(int viewIndex, QWidget* parent)
     setObjectName(QStringLiteral("placeholderView"));
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
+    pal.setColor(QPalette::Window, Theme::groundOnScreen(Qt::white));
     setPalette(pal);
 
     const int command = ViewRegistry::commandForView(viewIndex);
@@ -46,7 +46,7 @@ CPlaceholderView::CPlaceholderView(int viewIndex, QWidget* parent)
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     QPalette tp = text->palette();
-    tp.setColor(QPalette::WindowText, QColor(90, 90, 90));
+    tp.setColor(QPalette::WindowText, Theme::textOnScreen(QColor(90, 90, 90)));
     text->setPalette(tp);
     layout->addWidget(text);
     layout->addStretch(3);

@@ -10,13 +10,13 @@
 #include "ledger/LedgerSession.h"
 #include "store/BookReset.h"
 #include "store/Stammdaten.h"
+#include "ui/DesktopLinks.h"
 #include "ui/UiText.h"
 #include "ui/dialogs/DatenUebernahmeDlg.h"
 #include "ui/dialogs/EinstellungenDlg.h"
 #include "ui/dialogs/KennwortDlg.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QUrl>
 
 namespace {
@@ -117,7 +117,8 @@ void registerSafetyCommands()
             return;
         case UpdateCheck::Outcome::NewProduct:
             ShowMessageId(29037, MessageStyle::IconInformation);
-            QDesktopServices::openUrl(QUrl(QString::fromStdString(reply.downloadPage)));
+            // The page comes from the server's reply: only a web address is opened.
+            DesktopLinks::openWeb(QString::fromStdString(reply.downloadPage));
             return;
         case UpdateCheck::Outcome::NewVersion:
             break;
@@ -129,6 +130,6 @@ void registerSafetyCommands()
                 text.replace(at, 2, std::to_string(version));
         }
         if (ShowMessage(text, MessageStyle::OkCancel | MessageStyle::IconQuestion) == MessageResult::Ok)
-            QDesktopServices::openUrl(QUrl(QString::fromStdString(reply.downloadPage)));
+            DesktopLinks::openWeb(QString::fromStdString(reply.downloadPage));
     });
 }

@@ -253,6 +253,33 @@ bool hasTranslation(const std::string& german, int language)
     return false;
 }
 
+int LoadLanguage(int language)
+{
+    language = normalised(language);
+    clearTranslations();
+    // The German texts are bytes of the code page as well: read them again in the new one.
+    const auto useCodePage = [](int forLanguage) {
+        if (ansiCodePage() != ansiCodePageFor(forLanguage)) {
+            setAnsiCodePage(ansiCodePageFor(forLanguage));
+            reloadStringTable();
+        }
+    };
+    useCodePage(language);
+    if (language != Language::German) {
+        const std::string path = findLanguageFile(languageFileName(language));
+        if (path.empty() || !loadLanguageFile(path, language)) {
+            clearTranslations();
+            language = Language::German;
+            useCodePage(language);
+        } else if (const std::string library = findLanguageFile(languageFileName(language, LibraryLanguageFile));
+                   !library.empty()) {
+            loadLanguageFile(library, language);
+        }
+    }
+    SetLanguage(language);
+    return language;
+}
+
 bool InitLanguage()
 {
     RegistryProfile& profile = RegistryProfile::program();
@@ -276,27 +303,7 @@ bool InitLanguage()
         profile.writeInt(RegistryProfile::KeyLanguage, language);
     }
 
-    clearTranslations();
-    // The German texts are bytes of the code page as well: read them again in the new one.
-    const auto useCodePage = [](int forLanguage) {
-        if (ansiCodePage() != ansiCodePageFor(forLanguage)) {
-            setAnsiCodePage(ansiCodePageFor(forLanguage));
-            reloadStringTable();
-        }
-    };
-    useCodePage(language);
-    if (language != Language::German) {
-        const std::string path = findLanguageFile(languageFileName(language));
-        if (path.empty() || !loadLanguageFile(path, language)) {
-            clearTranslations();
-            language = Language::German;
-            useCodePage(language);
-        } else if (const std::string library = findLanguageFile(languageFileName(language, LibraryLanguageFile));
-                   !library.empty()) {
-            loadLanguageFile(library, language);
-        }
-    }
-    SetLanguage(language);
+    language = LoadLanguage(language);
 
     int format;
     if (profile.has(RegistryProfile::KeyDateFormat)) {

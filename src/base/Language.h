@@ -52,6 +52,11 @@ void addTranslation(const std::string& german, int language, const std::string& 
 // first row with a text for that language).
 std::string translateTo(const std::string& german, int language);
 
+// Makes a language the current one without touching the user's profile: the code page, the
+// string table and the language's files (German when none can be read). Answers the language
+// actually in use.
+int LoadLanguage(int language);
+
 // At start and after the language choice: reads "Language" from the user's profile (derives it
 // from the regional settings and stores it when missing), empties the table and loads the
 // language's files (German when none can be read), reads "DateFormat" likewise. Answers true

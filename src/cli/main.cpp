@@ -9,7 +9,6 @@
 #include "base/MessageSink.h"
 #include "base/Regional.h"
 #include "base/RegistryProfile.h"
-#include "base/TextCodePage.h"
 #include "cli/CliCommand.h"
 #include "cli/CliView.h"
 #include "store/BookOpening.h"
@@ -31,11 +30,13 @@ namespace {
 
 void printHelp(std::FILE* out)
 {
-    std::fprintf(out, "usage: zaldero-cli [--base DIR] [--plain] [--read-only] COMMAND [ARGUMENTS]\n\n");
+    std::fprintf(out, "usage: zaldero-cli [--base DIR] [--plain] [--read-only] [--lang CODE] COMMAND [ARGUMENTS]\n\n");
     std::fprintf(out, "The book is DIR/daten/kelvor4.vdt (DIR defaults to the working directory).\n");
     std::fprintf(out, "Rows are printed as the views hold them, with their markup tags (<red>, <b>, ...) for\n"
                       "scripts; --plain prints the same rows without the tags, for people.\n");
-    std::fprintf(out, "A damaged book stops every command; --read-only reads it as it is and writes nothing.\n\n");
+    std::fprintf(out, "A damaged book stops every command; --read-only reads it as it is and writes nothing.\n");
+    std::fprintf(out,
+                 "Texts are in the program's language; --lang de|en|nl|fr|es|pl chooses another for this run.\n\n");
     std::fprintf(out, "commands:\n");
     std::fprintf(out, "  help\n      this list\n");
     for (const CliCommand* command : CliCommand::all())
@@ -46,15 +47,27 @@ void printHelp(std::FILE* out)
                      view->usage.c_str(), view->summary.c_str());
 }
 
+// The language a --lang code names ("en" and "com" both mean English), or -1.
+int languageForCode(const std::string& code)
+{
+    if (code == "en")
+        return Language::English;
+    for (int language : offeredLanguages()) {
+        if (code == GetLanguageCode(language))
+            return language;
+    }
+    return -1;
+}
+
 // The user's language and date format, as the program would use them, read without
-// writing anything into the user's profile.
-void takeUserLanguage()
+// writing anything into the user's profile; `chosen` (>= 0) overrides the language.
+void takeUserLanguage(int chosen)
 {
     const RegistryProfile& profile = RegistryProfile::program();
     const RegionalSettings regional = currentRegionalSettings();
-    SetLanguage(profile.getInt(RegistryProfile::KeyLanguage, regional.language));
-    // The book's texts are in the code page of the user's language (Polish has its own).
-    setAnsiCodePage(ansiCodePageFor(GetLanguage()));
+    // Loading the language's files also sets the code page of the book's texts
+    // (Polish has its own), so views print as the program shows them.
+    LoadLanguage(chosen >= 0 ? chosen : profile.getInt(RegistryProfile::KeyLanguage, regional.language));
     SetDateFormat(profile.getInt(RegistryProfile::KeyDateFormat, regional.dateFormat));
 }
 
@@ -140,6 +153,7 @@ int main(int argc, char** argv)
     bool plain = false;
     size_t next = 0;
     bool readOnly = false;
+    int language = -1;
     while (next < args.size()) {
         if (args[next] == "--plain") {
             plain = true;
@@ -149,6 +163,22 @@ int main(int argc, char** argv)
         if (args[next] == "--read-only") {
             readOnly = true;
             ++next;
+            continue;
+        }
+        if (args[next] == "--lang" || args[next].rfind("--lang=", 0) == 0) {
+            std::string code;
+            if (args[next] == "--lang") {
+                code = next + 1 < args.size() ? args[next + 1] : std::string();
+                next += 2;
+            } else {
+                code = args[next].substr(7);
+                next += 1;
+            }
+            language = languageForCode(code);
+            if (language < 0) {
+                std::fprintf(stderr, "zaldero-cli: --lang needs one of de, en, nl, fr, es, pl\n");
+                return 2;
+            }
             continue;
         }
         if (args[next] != "--base" && args[next].rfind("--base=", 0) != 0)
@@ -200,7 +230,7 @@ int main(int argc, char** argv)
     setMessageSink(nullptr);
     if (!base.empty())
         SetBaseFolder(std::filesystem::absolute(base).string());
-    takeUserLanguage();
+    takeUserLanguage(language);
     GetGlobalBase().SetFileName(GetDataPath("kelvor4.vdt"));
     if (!opensBook(name, readOnly))
         return 1;

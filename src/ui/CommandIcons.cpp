@@ -1,5 +1,6 @@
 #include "ui/CommandIcons.h"
 
+#include "ui/Theme.h"
 #include "ui/controls/SymbolStrip.h"
 
 #include <QColor>
@@ -231,7 +232,7 @@ QIcon CommandIcons::stripIcon(int index)
     QIcon& cached = cache[static_cast<size_t>(index)];
     if (cached.isNull()) {
         const StripEntry& e = kStrip[static_cast<size_t>(index)];
-        cached = IconFont::glyphIcon(e.glyph, tintColour(e.tint));
+        cached = IconFont::glyphIcon(e.glyph, Theme::textOnScreen(tintColour(e.tint)));
     }
     return cached;
 }

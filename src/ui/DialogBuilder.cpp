@@ -48,7 +48,8 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.fillRect(QRect(0, (height() - m_thickness) / 2, width(), m_thickness), m_colour);
+        p.fillRect(QRect(0, (height() - m_thickness) / 2, width(), m_thickness),
+                   Theme::onScreen(m_colour, Theme::Role::Line));
     }
 
 private:
@@ -74,16 +75,17 @@ protected:
         else if (underMouse())
             face = face.lighter(104);
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setPen(
-            QPen(isEnabled() ? Theme::palette(Theme::Palette::Light, marker).darker(115) : QColor(200, 200, 200), 1.0));
-        p.setBrush(isEnabled() ? face : QColor(245, 245, 245));
+        p.setPen(QPen(isEnabled() ? Theme::palette(Theme::Palette::Light, marker).darker(115)
+                                  : Theme::onScreen(QColor(200, 200, 200), Theme::Role::Line),
+                      1.0));
+        p.setBrush(isEnabled() ? face : Theme::groundOnScreen(QColor(245, 245, 245)));
         p.drawRoundedRect(r, 3, 3);
         if (hasFocus()) {
-            p.setPen(QPen(QColor(0, 51, 153, 120), 1.0, Qt::DotLine));
+            p.setPen(QPen(Theme::textOnScreen(QColor(0, 51, 153, 120)), 1.0, Qt::DotLine));
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(r.adjusted(2, 2, -2, -2), 2, 2);
         }
-        p.setPen(isEnabled() ? QColor(30, 30, 30) : QColor(160, 160, 160));
+        p.setPen(Theme::textOnScreen(isEnabled() ? QColor(30, 30, 30) : QColor(160, 160, 160)));
         p.drawText(rect().translated(isDown() ? 1 : 0, isDown() ? 1 : 0), Qt::AlignCenter | Qt::TextShowMnemonic,
                    text());
     }
@@ -118,7 +120,7 @@ protected:
     {
         CNewTextCtrl::paintEvent(e);
         QPainter p(this);
-        p.setPen(QColor(160, 160, 160));
+        p.setPen(Theme::onScreen(QColor(160, 160, 160), Theme::Role::Line));
         p.drawRect(rect().adjusted(0, 0, -1, -1));
     }
 };

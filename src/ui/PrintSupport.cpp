@@ -294,6 +294,7 @@ bool addChartPicture(PrintDocument& document, const std::string& name, int left,
         font.setPointSizeF(9);
         painter.setFont(font);
         // Paper is white whatever the screen's palette: texts and grid print dark.
+        const Theme::PaperLook paperLook;
         const QPalette screen = chart.palette();
         QPalette paper = screen;
         paper.setColor(QPalette::Text, Qt::black);

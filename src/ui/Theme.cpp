@@ -118,9 +118,43 @@ constexpr std::array<QRgb, Theme::PaletteSize> kFaint = {
     rgb(255, 234, 234), rgb(255, 230, 255), rgb(245, 245, 245), rgb(255, 219, 176),
 };
 
-struct State
+// How each entry of the colour table behaves in the dark look: T text, G ground, L line,
+// K kept (grounds dark enough for the light text drawn on them, the chart bars, the
+// preview's paper).
+constexpr char kRoles[Theme::ColourCount + 1] =
+    "GTGTGTLGTTLGGTLGTLKGLGKGKTTGLGTGLGTGGTGTTTKKTTTTGLGKKLLLGTLGTLKKLTTTGTKGT";
+static_assert(sizeof(kRoles) == Theme::ColourCount + 1, "one role per colour");
+
+Theme::Role roleOf(size_t index)
+{
+    switch (kRoles[index]) {
+    case 'T':
+        return Theme::Role::Text;
+    case 'L':
+        return Theme::Role::Line;
+    default:
+        return Theme::Role::Ground;
+    }
+}
+
+bool g_dark = false;
+int g_paper = 0;
+
+std::array<QRgb, Theme::ColourCount> startColours()
 {
     std::array<QRgb, Theme::ColourCount> colours = kStartColours;
+    if (g_dark) {
+        for (size_t i = 0; i < colours.size(); ++i) {
+            if (kRoles[i] != 'K')
+                colours[i] = Theme::onScreen(QColor(colours[i]), roleOf(i)).rgb();
+        }
+    }
+    return colours;
+}
+
+struct State
+{
+    std::array<QRgb, Theme::ColourCount> colours = startColours();
     std::array<int, Theme::SettingCount> settings = kStartSettings;
 };
 
@@ -139,10 +173,56 @@ void init()
     state() = State{};
 }
 
+void setDark(bool dark)
+{
+    g_dark = dark;
+    state().colours = startColours();
+}
+
+bool isDark()
+{
+    return g_dark && g_paper == 0;
+}
+
+PaperLook::PaperLook()
+{
+    ++g_paper;
+}
+
+PaperLook::~PaperLook()
+{
+    --g_paper;
+}
+
+QColor onScreen(const QColor& colour, Role role)
+{
+    if (!isDark() || !colour.isValid())
+        return colour;
+    float h = 0, s = 0, l = 0, a = 0;
+    colour.getHslF(&h, &s, &l, &a);
+    const bool mirror = role == Role::Line || (role == Role::Text && l < 0.5f) || (role == Role::Ground && l > 0.5f);
+    if (!mirror)
+        return colour;
+    // Text lands in 0.5..0.95 and grounds in 0.1..0.35, so that black text meets the dark
+    // palette's light text and white grounds its base, and every text stays readable on every
+    // marker ground; grounds lose some colour so that tinted rows stay calm. Lines spread over
+    // 0.1..0.9 and stay as faint against the ground as on white. Whatever is mirrored lands on
+    // the other side of 0.5, so mapping a text or a ground twice changes nothing.
+    float mirrored = 0.1f + 0.8f * (1.0f - l);
+    if (role == Role::Text)
+        mirrored = 0.5f + 0.45f * (1.0f - l);
+    else if (role == Role::Ground)
+        mirrored = 0.1f + 0.5f * (1.0f - l);
+    return QColor::fromHslF(h, role == Role::Ground ? s * 0.6f : s, mirrored, a);
+}
+
 QColor colour(int index)
 {
     if (index < 0 || index >= ColourCount) {
         return QColor(Qt::white);
+    }
+    if (g_dark && g_paper > 0) {
+        return QColor(kStartColours[static_cast<size_t>(index)]);
     }
     return QColor(state().colours[static_cast<size_t>(index)]);
 }
@@ -180,18 +260,18 @@ void setSetting(int index, int value)
 QColor palette(Palette which, int index)
 {
     if (index < 0 || index >= PaletteSize) {
-        return QColor(Qt::white);
+        return groundOnScreen(QColor(Qt::white));
     }
     const auto i = static_cast<size_t>(index);
     switch (which) {
     case Palette::Light:
-        return QColor(kLight[i]);
+        return groundOnScreen(QColor(kLight[i]));
     case Palette::Pale:
-        return QColor(kPale[i]);
+        return groundOnScreen(QColor(kPale[i]));
     case Palette::Faint:
-        return QColor(kFaint[i]);
+        return groundOnScreen(QColor(kFaint[i]));
     }
-    return QColor(Qt::white);
+    return groundOnScreen(QColor(Qt::white));
 }
 
 QString defaultFace()

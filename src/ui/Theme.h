@@ -70,8 +70,45 @@ enum Marker : int
     Orange = 7,
 };
 
-// Sets the start-up values of all tables (idempotent).
+// Sets the start-up values of all tables (idempotent), light or dark as setDark last chose.
 void init();
+
+// Chooses the tables for a dark desktop palette (light text on dark ground) or the light
+// ones, and refills the colour table.
+void setDark(bool dark);
+bool isDark();
+
+// What a colour of the light look becomes on screen in the current look: unchanged in the
+// light one; in the dark one a text or ground on the wrong side of mid-grey is mirrored in
+// lightness (hue kept), and a line is always mirrored so it stays as faint as on white.
+// The core's fixed colours (markup, report rows, charts) pass through this before they
+// reach the screen; print output never does.
+enum class Role
+{
+    Text,
+    Ground,
+    Line,
+};
+QColor onScreen(const QColor& colour, Role role);
+
+// While one lives, the tables answer the light look: what is drawn for paper (chart
+// pictures of the print document) is dark on white whatever the screen shows.
+class PaperLook
+{
+public:
+    PaperLook();
+    ~PaperLook();
+    PaperLook(const PaperLook&) = delete;
+    PaperLook& operator=(const PaperLook&) = delete;
+};
+inline QColor textOnScreen(const QColor& colour)
+{
+    return onScreen(colour, Role::Text);
+}
+inline QColor groundOnScreen(const QColor& colour)
+{
+    return onScreen(colour, Role::Ground);
+}
 
 // Colour i of the table; an index outside 0..72 gives white.
 QColor colour(int index);
@@ -90,7 +127,8 @@ inline QColor fromRgb(uint32_t rgb)
     return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
 }
 
-// Marker colour i of a palette; an index above 7 (or below 0) gives white.
+// Marker colour i of a palette, as the screen shows it (dark tints in the dark look); an
+// index above 7 (or below 0) gives the palette's white.
 QColor palette(Palette which, int index);
 
 // The interface face used by all owner-drawn controls (the system's default UI face).

@@ -1,8 +1,9 @@
 #include "ui/UiText.h"
 
-#include "ui/controls/ListRowMarkup.h"
 #include "base/Cp1252.h"
 #include "base/StringTable.h"
+#include "ui/Theme.h"
+#include "ui/controls/ListRowMarkup.h"
 
 QString fromAnsi(const std::string& text)
 {
@@ -105,6 +106,13 @@ QString markupToHtml(const QString& markup)
             html += c;
         }
         ++i;
+    }
+    if (Theme::isDark()) {
+        // The tags' colours are picked for light ground; the dark look gets their light twins.
+        for (const char* colour : {"#003399", "#c00000", "#008100", "#6e6e6e", "#1f5fa8"}) {
+            const QLatin1String light(colour);
+            html.replace(light, Theme::textOnScreen(QColor(light)).name());
+        }
     }
     return html;
 }

@@ -124,6 +124,38 @@ TEST_F(ViewsCliTest, SetBudgetWritesWhatTheBudgetShowsAndRefusesWhatTheDialogRef
     EXPECT_TRUE(hasLine(run(march).out, "5\t<tab>Miete\t\t<red>-100,00\t<red>-100,00"));
 }
 
+// The tool speaks the program's language: the profile's "Language" (the language file's
+// texts, default categories by their translated names), unless --lang names another.
+TEST_F(ViewsCliTest, PrintsInTheProgramsLanguageOrTheOneLangNames)
+{
+    std::filesystem::create_directories(m_dir + "/.config/brelmor");
+    std::ofstream(m_dir + "/.config/brelmor/Zaldero.ini") << "[Settings]\nLanguage=2\n";
+    struct Case
+    {
+        const char* options;
+        const char* header;
+        const char* rent;
+    };
+    const Case cases[] = {
+        {"", "<h1>Budget evaluation", "Rent"},           {"--lang de", "<h1>Budgetauswertung", "Miete"},
+        {"--lang=fr", "<h1>Analyse du budget", "Loyer"}, {"--lang pl", "<h1>Analiza budżetu", "Czynsz"},
+        {"--lang com", "<h1>Budget evaluation", "Rent"},
+    };
+    for (const Case& c : cases) {
+        const CliRun budget = run(std::string(c.options) + " view budget --from 01.03.2024 --to 31.03.2024");
+        ASSERT_EQ(budget.code, 0) << c.options << ": " << budget.err;
+        EXPECT_EQ(lines(budget.out).front().rfind(c.header, 0), 0u) << c.options << ": " << budget.out;
+        // The figures keep the book's own format whatever the language.
+        EXPECT_TRUE(hasLine(budget.out, std::string("5\t<tab>") + c.rent + "\t80,00 EUR\t<red>-100,00\t<red>-20,00"))
+            << c.options << ": " << budget.out;
+    }
+    for (const char* wrong : {"--lang xx", "--lang"}) {
+        const CliRun refused = run(std::string(wrong) + " view budget");
+        EXPECT_EQ(refused.code, 2) << wrong;
+        EXPECT_NE(refused.err.find("--lang"), std::string::npos) << refused.err;
+    }
+}
+
 TEST_F(ViewsCliTest, SearchTakesTheCriteriaOfTheSearchDialog)
 {
     struct Case

@@ -1,5 +1,6 @@
 #include "ui/controls/BitmapCombo.h"
 
+#include "ui/Theme.h"
 #include "ui/controls/ListRowMarkup.h"
 
 #include <QPainter>
@@ -45,9 +46,9 @@ public:
         QFont font = option.font;
         font.setBold(style.bold);
         painter->setFont(font);
-        QColor text = selected ? option.palette.highlightedText().color() : QColor(30, 30, 30);
+        QColor text = selected ? option.palette.highlightedText().color() : Theme::textOnScreen(QColor(30, 30, 30));
         if (style.gray && !selected) {
-            text = QColor(110, 110, 110);
+            text = Theme::textOnScreen(QColor(110, 110, 110));
         }
         painter->setPen(text);
         painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,

@@ -275,13 +275,13 @@ void CButtonBar::drawArrow(QPainter& p, const QRect& r, int kind) const
     // kind 0 up, 1 down, 2 switched on (a check mark)
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(60, 60, 60), 1.5));
+    p.setPen(QPen(Theme::textOnScreen(QColor(60, 60, 60)), 1.5));
     const QPointF c = QRectF(r).center();
     if (kind == 2) {
         const QPointF pts[] = {c + QPointF(-4, 0), c + QPointF(-1, 3), c + QPointF(4, -3)};
         p.drawPolyline(pts, 3);
     } else {
-        p.setBrush(QColor(60, 60, 60));
+        p.setBrush(Theme::textOnScreen(QColor(60, 60, 60)));
         const qreal d = kind == 1 ? 1 : -1;
         const QPointF pts[] = {c + QPointF(-3.5, -2 * d), c + QPointF(3.5, -2 * d), c + QPointF(0, 2 * d)};
         p.drawPolygon(pts, 3);
@@ -293,19 +293,19 @@ void CButtonBar::drawButton(QPainter& p, const QRect& r, const QString& text, bo
                             bool pressed, bool on, bool arrow) const
 {
     if (!disabled && (hot || pressed || on)) {
-        p.fillRect(r, kHotFill);
+        p.fillRect(r, Theme::groundOnScreen(kHotFill));
         if (pressed || on) {
-            p.setPen(kPressedFrame);
+            p.setPen(Theme::onScreen(kPressedFrame, Theme::Role::Line));
             p.drawRect(r.adjusted(0, 0, -1, -1));
         }
     }
-    p.setPen(kSeparator);
+    p.setPen(Theme::onScreen(kSeparator, Theme::Role::Line));
     const int sx = m_rightAligned ? r.left() - 1 : r.right() + 1;
     p.drawLine(sx, r.top() + 1, sx, r.bottom() - 1);
 
     const QFont f = barFont(bold);
     p.setFont(f);
-    p.setPen(disabled ? kDisabledText : QColor(Qt::black));
+    p.setPen(disabled ? Theme::textOnScreen(kDisabledText) : Theme::textOnScreen(Qt::black));
     const QFontMetrics fm(f);
     const int textWidth = fm.horizontalAdvance(text);
     const int blockWidth = textWidth + (arrow ? 13 : 0);
@@ -324,7 +324,7 @@ void CButtonBar::paintEvent(QPaintEvent*)
 {
     layoutButtons();
     QPainter p(this);
-    p.fillRect(rect(), kBackground);
+    p.fillRect(rect(), Theme::groundOnScreen(kBackground));
     for (int i = 0; i < count(); ++i) {
         const Button& b = m_buttons[i];
         if (!b.rect.isValid()) {

@@ -59,8 +59,8 @@ public:
         painter->save();
         const bool selected = option.state & QStyle::State_Selected;
         const QRect r = option.rect;
-        painter->fillRect(r, selected ? Theme::colour(Theme::SelectionBackground) : QColor(Qt::white));
-        painter->setPen(QColor(240, 240, 240));
+        painter->fillRect(r, selected ? Theme::colour(Theme::SelectionBackground) : Theme::groundOnScreen(Qt::white));
+        painter->setPen(Theme::onScreen(QColor(240, 240, 240), Theme::Role::Line));
         painter->drawLine(r.bottomLeft(), r.bottomRight());
         const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
         int left = r.left() + 5;
@@ -79,7 +79,7 @@ public:
             font.setStrikeOut(struck);
             painter->setFont(font);
             const QFontMetrics metrics(font);
-            QColor colour = line.colour.isValid() ? line.colour : QColor(30, 30, 30);
+            QColor colour = Theme::textOnScreen(line.colour.isValid() ? line.colour : QColor(30, 30, 30));
             if (selected) {
                 colour = Theme::colour(Theme::SelectionText);
             }

@@ -129,7 +129,7 @@ int CEAStatCtrl::drawHeading(QPainter& p, const QRect& r, int& lineHeight) const
     const QFontMetrics sm(subFont);
     int subHeight = m_subtitle.isEmpty() ? 0 : sm.height();
     if (subHeight > 0) {
-        p.setPen(QColor(90, 90, 90));
+        p.setPen(Theme::textOnScreen(QColor(90, 90, 90)));
         p.drawText(QRect(r.left(), y, r.width(), subHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                    sm.elidedText(m_subtitle, Qt::ElideRight, r.width()));
     }
@@ -150,7 +150,7 @@ void CEAStatCtrl::paintEvent(QPaintEvent*)
 
     if (m_mode == Mode::Bars) {
         const int top = headingBottom + h / 2;
-        p.setPen(kAxis);
+        p.setPen(Theme::onScreen(kAxis, Theme::Role::Line));
         p.drawLine(r.left() + 2, top, r.left() + 2, top + h * 11 / 2);
         p.drawLine(r.left() + 2, top + h * 7 / 2, r.right(), top + h * 7 / 2);
         const BarLengths len = barLengths(r.width(), m_income, m_expense);
@@ -171,7 +171,7 @@ void CEAStatCtrl::paintEvent(QPaintEvent*)
         int y = top + h / 2;
         for (const Bar& bar : bars) {
             p.fillRect(QRect(r.left() + 3, y, bar.length, h), bar.colour);
-            p.setPen(bar.empty ? kEmptyLabel : kLabel);
+            p.setPen(Theme::textOnScreen(bar.empty ? kEmptyLabel : kLabel));
             p.drawText(QRect(r.left(), y, r.width() - 12, h), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
                        bar.label);
             y += 2 * h;
@@ -181,16 +181,16 @@ void CEAStatCtrl::paintEvent(QPaintEvent*)
 
     if (m_mode == Mode::Legend) {
         int y = headingBottom + 4;
-        p.setPen(kAxis);
+        p.setPen(Theme::onScreen(kAxis, Theme::Role::Line));
         p.drawLine(r.left(), y, r.right(), y);
         y += 6;
         const int side = fm.height();
         auto entry = [&](const QColor& c, const QString& t) {
             const QRect box(r.left(), y, side, side);
             p.fillRect(box, c);
-            p.setPen(QColor(60, 60, 60));
+            p.setPen(Theme::textOnScreen(QColor(60, 60, 60)));
             p.drawRect(box.adjusted(0, 0, -1, -1));
-            p.setPen(Qt::black);
+            p.setPen(Theme::textOnScreen(Qt::black));
             p.drawText(QRect(box.right() + 6, y, r.right() - box.right() - 6, side),
                        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                        fm.elidedText(t, Qt::ElideRight, r.right() - box.right() - 6));
@@ -205,7 +205,7 @@ void CEAStatCtrl::paintEvent(QPaintEvent*)
 
     // Text panel: the text wraps below the heading; "[...]" marks a button name in the
     // program's texts and is shown as it stands.
-    p.setPen(kAxis);
+    p.setPen(Theme::onScreen(kAxis, Theme::Role::Line));
     p.drawLine(r.left(), headingBottom + 4, r.right(), headingBottom + 4);
     p.setPen(Theme::colour(Theme::PanelText));
     p.drawText(QRect(r.left(), headingBottom + 10, r.width(), r.bottom() - headingBottom - 10),

@@ -28,7 +28,7 @@ QColor bandFill(int k)
     if (k >= 16 && k <= 23) {
         return Theme::palette(Theme::Palette::Light, k - 16);
     }
-    return Qt::white;
+    return Theme::groundOnScreen(Qt::white);
 }
 
 QColor bandOutline(int k)
@@ -36,7 +36,7 @@ QColor bandOutline(int k)
     if (k >= 1 && k <= 7) {
         return Theme::palette(Theme::Palette::Light, k);
     }
-    return k <= 0 ? QColor(220, 220, 220) : QColor(Qt::white);
+    return Theme::onScreen(k <= 0 ? QColor(220, 220, 220) : QColor(Qt::white), Theme::Role::Line);
 }
 
 } // namespace
@@ -187,7 +187,7 @@ void CGroupCtrl2::paintEvent(QPaintEvent*)
     layoutRows(); // the width may have changed since the rows were filled
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect(), Qt::white);
+    p.fillRect(rect(), Theme::groundOnScreen(Qt::white));
 
     // Group frames: from 3 pixels above the header's bottom to 3 below the last item.
     for (int i = 0; i < m_rows.size(); ++i) {
@@ -227,18 +227,18 @@ void CGroupCtrl2::paintEvent(QPaintEvent*)
             f.setPointSize(m_boldHeaders ? 9 : 10);
             f.setBold(m_boldHeaders);
             p.setFont(f);
-            p.setPen(kHeaderText);
+            p.setPen(Theme::textOnScreen(kHeaderText));
             const QRect r = row.rect.adjusted(m_indentedHeaders ? 7 : 0, 0, m_indentedHeaders ? 0 : -4, -6);
             p.drawText(r, (m_indentedHeaders ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignBottom | Qt::TextSingleLine,
                        row.text);
             continue;
         }
         QString text = row.text;
-        QColor textColour = kItemText;
+        QColor textColour = Theme::textOnScreen(kItemText);
         if (text.contains(QLatin1String("<red>"))) {
-            textColour = kRedText;
+            textColour = Theme::textOnScreen(kRedText);
         } else if (text.contains(QLatin1String("<green>"))) {
-            textColour = kGreenText;
+            textColour = Theme::textOnScreen(kGreenText);
         }
         const bool bold = text.contains(QLatin1String("<b>")) || row.command == m_current;
         for (const char* marker : {"<red>", "<green>", "<b>", "</b>", "</red>", "</green>"}) {
@@ -247,16 +247,17 @@ void CGroupCtrl2::paintEvent(QPaintEvent*)
         const QRect inner = row.rect.adjusted(1, 1, -2, -1); // keeps clear of the band outline
         const int k = row.colour;
         const bool hot = i == m_hot && row.enabled && row.command > 0;
-        QColor background = k < 0 ? QColor(Qt::white) : Theme::palette(Theme::Palette::Faint, k);
+        QColor background = k < 0 ? Theme::groundOnScreen(Qt::white) : Theme::palette(Theme::Palette::Faint, k);
         if (hot || row.command == m_current) {
-            background = (k == 0 || k == 6) ? kHotDefault : Theme::palette(Theme::Palette::Pale, k);
+            background =
+                (k == 0 || k == 6) ? Theme::groundOnScreen(kHotDefault) : Theme::palette(Theme::Palette::Pale, k);
             if (row.command == m_current && !hot) {
                 background = Theme::palette(Theme::Palette::Light, k).lighter(112);
             }
-            textColour = (k == 0 || k == 6) ? kHotTextDefault : kItemText;
+            textColour = (k == 0 || k == 6) ? Theme::textOnScreen(kHotTextDefault) : Theme::textOnScreen(kItemText);
         }
         if (!row.enabled) {
-            textColour = kDisabledText;
+            textColour = Theme::textOnScreen(kDisabledText);
         }
         p.fillRect(inner, background);
         const int iconSide = m_compact ? 16 : 18;

@@ -199,11 +199,11 @@ void CHtmlTextCtrl::paintEvent(QPaintEvent*)
     QPainter painter(this);
     if (m_gradientTop.isValid() && m_gradientBottom.isValid()) {
         QLinearGradient gradient(0, 0, 0, height());
-        gradient.setColorAt(0, m_gradientTop);
-        gradient.setColorAt(1, m_gradientBottom);
+        gradient.setColorAt(0, Theme::groundOnScreen(m_gradientTop));
+        gradient.setColorAt(1, Theme::groundOnScreen(m_gradientBottom));
         painter.fillRect(rect(), gradient);
     } else if (toMarkupColor(m_background) != MarkupColors::ParentBackground) {
-        painter.fillRect(rect(), m_background);
+        painter.fillRect(rect(), Theme::groundOnScreen(m_background));
     }
     const int dpi = markupDpi(this);
     if (!m_icon.isNull()) {

@@ -75,6 +75,9 @@ ListRowDelegate::ListRowDelegate(QObject* parent) : QStyledItemDelegate(parent)
     m_colours.selectedText = Theme::colour(Theme::SelectionText);
     m_colours.groupBackground = Theme::colour(Theme::GroupRowBackground);
     m_colours.groupText = Theme::colour(Theme::GroupRowText);
+    for (QColor* text : {&m_colours.text, &m_colours.disabledText, &m_colours.green, &m_colours.red})
+        *text = Theme::textOnScreen(*text);
+    m_colours.background = Theme::groundOnScreen(m_colours.background);
 }
 
 QRect ListRowDelegate::checkBoxRect(const QRect& cell)
@@ -97,7 +100,7 @@ QColor ListRowDelegate::backgroundOf(const QStyleOptionViewItem& option, const Q
         }
     }
     if (index.column() < m_columnBackgrounds.size() && m_columnBackgrounds.at(index.column()).isValid()) {
-        return m_columnBackgrounds.at(index.column());
+        return Theme::groundOnScreen(m_columnBackgrounds.at(index.column()));
     }
     return m_colours.background;
 }

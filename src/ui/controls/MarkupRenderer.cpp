@@ -95,7 +95,8 @@ void paintMarkup(QPainter& painter, const MarkupLayout& layout, const MarkupFont
             if (item.rect.right <= item.rect.left)
                 break;
             painter.setFont(fonts.font(item.font));
-            painter.setPen(item.selected ? toQColor(MarkupColors::SelectionText) : toQColor(item.color));
+            painter.setPen(item.selected ? toQColor(MarkupColors::SelectionText)
+                                         : Theme::textOnScreen(toQColor(item.color)));
             const int align =
                 Qt::AlignTop | Qt::TextSingleLine | (item.align == MarkupAlign::Right ? Qt::AlignRight : Qt::AlignLeft);
             painter.drawText(rect, align,
@@ -103,14 +104,17 @@ void paintMarkup(QPainter& painter, const MarkupLayout& layout, const MarkupFont
             break;
         }
         case MarkupItemKind::Line:
-            painter.setPen(QPen(toQColor(item.color), penWidth));
+            painter.setPen(QPen(Theme::onScreen(toQColor(item.color), Theme::Role::Line), penWidth));
             painter.drawLine(QPoint(item.rect.left, item.rect.top) + offset,
                              QPoint(item.rect.right, item.rect.bottom) + offset);
             break;
         case MarkupItemKind::Fill:
-            painter.fillRect(rect, toQColor(item.color));
+            // The selection keeps its blue: its white text stays readable on it in either look.
+            painter.fillRect(rect, item.color == MarkupColors::SelectionBack
+                                       ? toQColor(item.color)
+                                       : Theme::groundOnScreen(toQColor(item.color)));
             if (item.hasOutline) {
-                painter.setPen(QPen(toQColor(item.outline), 1));
+                painter.setPen(QPen(Theme::onScreen(toQColor(item.outline), Theme::Role::Line), 1));
                 painter.setBrush(Qt::NoBrush);
                 painter.drawRect(rect.adjusted(0, 0, -1, -1));
             }

@@ -143,12 +143,12 @@ void CMyTabCtrl::paintEvent(QPaintEvent*)
         const Tab& tab = m_tabs[i];
         if (i == m_selected) {
             if (tab.colour.isValid()) {
-                p.fillRect(tab.rect.adjusted(1, -1, -1, 0), tab.colour);
+                p.fillRect(tab.rect.adjusted(1, -1, -1, 0), Theme::groundOnScreen(tab.colour));
             }
             continue;
         }
         p.fillRect(QRect(tab.rect.left(), tab.rect.top(), tab.rect.width(), tab.rect.height()),
-                   tab.colour.isValid() ? tab.colour : unselectedFill);
+                   tab.colour.isValid() ? Theme::groundOnScreen(tab.colour) : unselectedFill);
         if (i > 0 && i != m_selected + 1) {
             p.setPen(separator);
             p.drawLine(tab.rect.left(), bottom - 3, tab.rect.left(), tab.rect.top() + 1);

@@ -111,7 +111,7 @@ void CNewHelpCtrl::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.fillRect(rect(), Qt::white);
+    painter.fillRect(rect(), Theme::groundOnScreen(Qt::white));
     const int dpi = markupDpi(this);
 
     // The toggle: a chevron pointing the way the pane will move.
@@ -127,8 +127,8 @@ void CNewHelpCtrl::paintEvent(QPaintEvent*)
         chevron.lineTo(cx + ox + dir * s * 0.5, cy);
         chevron.lineTo(cx + ox - dir * s * 0.5, cy + s);
     }
-    painter.setPen(
-        QPen(toQColor(m_colors.blue), std::max(1.5, dpi / 64.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setPen(QPen(Theme::textOnScreen(toQColor(m_colors.blue)), std::max(1.5, dpi / 64.0), Qt::SolidLine,
+                        Qt::RoundCap, Qt::RoundJoin));
     painter.drawPath(chevron);
     painter.setRenderHint(QPainter::Antialiasing, false);
 

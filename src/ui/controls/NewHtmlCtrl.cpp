@@ -1,5 +1,7 @@
 #include "ui/controls/NewHtmlCtrl.h"
 
+#include "ui/DesktopLinks.h"
+#include "ui/Theme.h"
 #include "ui/UiText.h"
 
 #include <QApplication>
@@ -226,7 +228,7 @@ void CNewHtmlCtrl::paintEvent(QPaintEvent*)
 {
     ensureLayout();
     QPainter painter(this);
-    painter.fillRect(rect(), m_background);
+    painter.fillRect(rect(), Theme::groundOnScreen(m_background));
     painter.setClipRect(rect());
     paintMarkup(painter, m_layout, fonts(), m_images, QPoint(0, -m_scrollBar->value()), markupDpi(this));
 }
@@ -267,15 +269,15 @@ void CNewHtmlCtrl::activateArea(int index)
     const QString target = QString::fromUtf8(area.target.data(), static_cast<qsizetype>(area.target.size()));
     switch (area.kind) {
     case MarkupAreaKind::WebLink: {
-        const QUrl url = QUrl::fromUserInput(target);
+        const QUrl url = DesktopLinks::webUrl(target);
+        if (!url.isValid())
+            break;
         urlOpener()(url);
         emit linkActivated(url);
         break;
     }
     case MarkupAreaKind::MailLink: {
-        QUrl url;
-        url.setScheme(QStringLiteral("mailto"));
-        url.setPath(target);
+        const QUrl url = DesktopLinks::mailUrl(target);
         urlOpener()(url);
         emit linkActivated(url);
         break;

@@ -207,7 +207,7 @@ void CNewListCtrl3::setRowColouring(std::function<int(quint32)> colourIndex, boo
         m_delegate->setRowColour([colourIndex = std::move(colourIndex), pale](quint32 key) {
             const int index = colourIndex(key);
             if (index < 0) {
-                return QColor(Qt::white);
+                return Theme::groundOnScreen(QColor(Qt::white));
             }
             return Theme::palette(pale ? Theme::Palette::Pale : Theme::Palette::Light, index);
         });

@@ -1,7 +1,8 @@
 #include "ui/controls/NewTextCtrl.h"
 
-#include "ui/controls/MarkupRenderer.h"
+#include "ui/Theme.h"
 #include "ui/UiText.h"
+#include "ui/controls/MarkupRenderer.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -114,6 +115,8 @@ void CNewTextCtrl::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     Style style = m_style;
+    style.text = Theme::textOnScreen(style.text);
+    style.background = Theme::groundOnScreen(style.background);
     if (!isEnabled())
         style.text = palette().color(QPalette::Disabled, QPalette::WindowText);
     drawLabel(painter, rect(), m_text, style, markupDpi(this));

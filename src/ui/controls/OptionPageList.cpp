@@ -233,7 +233,7 @@ void COptionCtrl::paintEvent(QPaintEvent*)
         relayout();
     }
     QPainter p(viewport());
-    p.fillRect(viewport()->rect(), Qt::white);
+    p.fillRect(viewport()->rect(), Theme::groundOnScreen(Qt::white));
     p.translate(0, -scrollPosition());
     const QFont fonts[3] = {titleFont(), descriptionFont(), linkFont()};
     for (int i = 0; i < MaxEntries; ++i) {
@@ -252,7 +252,8 @@ void COptionCtrl::paintEvent(QPaintEvent*)
         int y = e.rect.top();
         const QString* texts[3] = {&e.title, &e.description, &e.link};
         const bool disabled = m_disabled[static_cast<size_t>(i)];
-        const QColor colours[3] = {kTitle, kDescription, disabled ? kDisabled : Theme::colour(Theme::LinkText)};
+        const QColor colours[3] = {Theme::textOnScreen(kTitle), Theme::textOnScreen(kDescription),
+                                   disabled ? Theme::textOnScreen(kDisabled) : Theme::colour(Theme::LinkText)};
         for (int part = 0; part < 3; ++part) {
             const QFontMetrics fm(fonts[part]);
             const int h = wrappedHeight(fonts[part], width, *texts[part]);

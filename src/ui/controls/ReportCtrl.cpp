@@ -142,7 +142,7 @@ int CReportCtrl::rowAt(const QPoint& pos) const
 void CReportCtrl::paintEvent(QPaintEvent*)
 {
     QPainter p(viewport());
-    p.fillRect(viewport()->rect(), Theme::fromRgb(ReportColors::Background));
+    p.fillRect(viewport()->rect(), Theme::groundOnScreen(Theme::fromRgb(ReportColors::Background)));
     const ReportGeometry& g = geometry();
     const int rows = static_cast<int>(m_table.rowCount());
     const int first = verticalScrollBar()->value();
@@ -157,7 +157,8 @@ void CReportCtrl::paintEvent(QPaintEvent*)
     for (size_t c = 0; c < g.columnWidths.size(); ++c) {
         const uint32_t bg = m_table.column(c).background;
         if (bg != ReportColors::Background)
-            p.fillRect(QRect(cx, MarginY, g.columnWidths[c], lastY - MarginY), Theme::fromRgb(bg));
+            p.fillRect(QRect(cx, MarginY, g.columnWidths[c], lastY - MarginY),
+                       Theme::groundOnScreen(Theme::fromRgb(bg)));
         cx += g.columnWidths[c];
     }
 
@@ -167,8 +168,8 @@ void CReportCtrl::paintEvent(QPaintEvent*)
         const int h = g.rowHeights[static_cast<size_t>(r)];
         const ReportRow& row = m_table.rows()[static_cast<size_t>(r)];
         if (r == m_current) {
-            p.setPen(Theme::fromRgb(ReportColors::CurrentFrame));
-            p.setBrush(Theme::fromRgb(ReportColors::CurrentFill));
+            p.setPen(Theme::onScreen(Theme::fromRgb(ReportColors::CurrentFrame), Theme::Role::Line));
+            p.setBrush(Theme::groundOnScreen(Theme::fromRgb(ReportColors::CurrentFill)));
             p.drawRect(QRect(x0 - 3, y, g.totalWidth + 6, h - 1));
         }
         const std::vector<std::string_view> cells = ReportLayout::splitCells(row.text);
@@ -186,11 +187,11 @@ void CReportCtrl::paintEvent(QPaintEvent*)
                 align = 1;
             }
             if (cell.fill && r != m_current)
-                p.fillRect(box, Theme::fromRgb(ReportColors::Background));
+                p.fillRect(box, Theme::groundOnScreen(Theme::fromRgb(ReportColors::Background)));
             switch (cell.kind) {
             case ReportCell::Kind::Line:
             case ReportCell::Kind::Dotted: {
-                p.setPen(QPen(Theme::fromRgb(ReportColors::Rule), 1,
+                p.setPen(QPen(Theme::onScreen(Theme::fromRgb(ReportColors::Rule), Theme::Role::Line), 1,
                               cell.kind == ReportCell::Kind::Dotted ? Qt::DotLine : Qt::SolidLine));
                 const int my = y + h / 2;
                 p.drawLine(box.left() + c / 2, my, box.right() - c / 2, my);
@@ -218,7 +219,7 @@ void CReportCtrl::paintEvent(QPaintEvent*)
                     flags |= Qt::AlignHCenter;
                 }
                 p.setFont(fontFor(cell));
-                p.setPen(Theme::fromRgb(cell.hasColor ? cell.color : ReportColors::Text));
+                p.setPen(Theme::textOnScreen(Theme::fromRgb(cell.hasColor ? cell.color : ReportColors::Text)));
                 p.save();
                 p.setClipRect(textBox);
                 p.drawText(textBox, static_cast<int>(flags) | Qt::TextSingleLine, fromAnsi(cell.text));

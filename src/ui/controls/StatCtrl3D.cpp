@@ -129,7 +129,10 @@ void C3DStatCtrl::paintPie(QPainter& p, const QRect& area) const
             p.drawPie(ellipse, static_cast<int>(std::lround(qtAngle(a0) * 16)),
                       static_cast<int>(std::lround(qtAngle(a0 + span) * 16 - qtAngle(a0) * 16)));
     }
-    // Labels at two thirds of the radii, in black on the light slice colours.
+    // Labels at two thirds of the radii, in black on the light slice colours. On a dark
+    // ground the label of a thin slice reaches beyond it: a rim in the slice's colour keeps
+    // it readable there.
+    const bool darkGround = palette().color(QPalette::Base).lightness() < 128;
     start = 0;
     p.setPen(Qt::black);
     for (int i = 0; i < s.size(); ++i) {
@@ -140,7 +143,14 @@ void C3DStatCtrl::paintPie(QPainter& p, const QRect& area) const
         const QPointF at(centre.x() + std::cos(middle) * rx * 2 / 3, centre.y() + std::sin(middle) * ry * 2 / 3);
         const QString label = QString::number(ChartScale::sharePercent(s[i])) + QLatin1Char('%');
         const int w = fm.horizontalAdvance(label);
-        p.drawText(QPointF(at.x() - w / 2.0, at.y() + fm.ascent() / 2.0 - 1), label);
+        const QPointF origin(at.x() - w / 2.0, at.y() + fm.ascent() / 2.0 - 1);
+        if (darkGround) {
+            p.setPen(faceColour(i));
+            for (const QPointF step : {QPointF(-1, 0), QPointF(1, 0), QPointF(0, -1), QPointF(0, 1)})
+                p.drawText(origin + step, label);
+            p.setPen(Qt::black);
+        }
+        p.drawText(origin, label);
     }
     p.restore();
 }

@@ -177,7 +177,7 @@ QColor glyphColour(int marker)
         QColor(80, 80, 80),  QColor(30, 90, 170), QColor(20, 120, 60), QColor(150, 110, 0),
         QColor(185, 40, 30), QColor(140, 50, 150), QColor(80, 80, 90), QColor(190, 90, 20),
     };
-    return strong[static_cast<size_t>(marker & 7)];
+    return Theme::textOnScreen(strong[static_cast<size_t>(marker & 7)]);
 }
 
 } // namespace

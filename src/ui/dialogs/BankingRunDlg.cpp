@@ -9,6 +9,7 @@
 #include "base/MessageSink.h"
 #include "base/StringTable.h"
 #include "store/UniStammdaten.h"
+#include "ui/MailClient.h"
 #include "ui/UiText.h"
 #include "ui/controls/HtmlTextCtrl.h"
 #include "ui/dialogs/LedgerDialogParts.h"
@@ -23,7 +24,6 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
@@ -331,13 +331,14 @@ void CUniBankingErrorDlg::mailLog()
 {
     const QString path = QString::fromStdString(GetBaseFolder() + "/protokoll.txt");
     const QString address = fromAnsi(CUniStammdaten().GetString("SupportAdresse", "support@zaldero.invalid"));
-    const int status = QProcess::execute(QStringLiteral("xdg-email"),
-                                         {QStringLiteral("--subject"), idText(29096), QStringLiteral("--body"),
-                                          idText(29097), QStringLiteral("--attach"), path, address});
-    if (status != 0)
-        ShowMessage(toAnsi(uiText("<h1>Kein Mailprogramm gefunden</h1><br><br>Öffnen Sie das Protokoll mit "
-                                  "'Protokoll anzeigen' und senden Sie es mit Ihrem Mailprogramm.")),
-                    MessageStyle::IconInformation);
+    // Through the mail client (the address as a mailto: URL, never an option of the mail
+    // tool), which also keeps the program responsive while the mail program is open.
+    MailClient::sendMail({path}, address, idText(29096), idText(29097), [](MailClient::Result result) {
+        if (result != MailClient::Result::Opened)
+            ShowMessage(toAnsi(uiText("<h1>Kein Mailprogramm gefunden</h1><br><br>Öffnen Sie das Protokoll mit "
+                                      "'Protokoll anzeigen' und senden Sie es mit Ihrem Mailprogramm.")),
+                        MessageStyle::IconInformation);
+    });
 }
 
 CUniPinDlg::CUniPinDlg(const std::string& accountName, bool canKeep, QWidget* parent) : QDialog(parent)

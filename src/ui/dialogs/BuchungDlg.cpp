@@ -14,6 +14,7 @@
 #include "store/Stammdaten.h"
 #include "store/StandardBuchung.h"
 #include "store/Waehrung.h"
+#include "ui/Theme.h"
 #include "ui/UiText.h"
 #include "ui/controls/BitmapCombo.h"
 #include "ui/controls/CardList.h"
@@ -48,7 +49,7 @@ constexpr int kNewAccountData = 0;
 
 QColor rgbColour(uint32_t rgb)
 {
-    return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+    return Theme::groundOnScreen(QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
 }
 
 QLabel* fieldLabel(const QString& text, QWidget* buddy, QWidget* parent)
@@ -464,7 +465,9 @@ void CBuchungDlg::updateSplitButton()
 {
     m_split->setText(plainText(BookingEntry::splitButtonText()));
     const bool active = LedgerSession::splitRemainder() != 0;
-    m_split->setStyleSheet(active ? QStringLiteral("QPushButton { font-weight: bold; color: #b35900; }") : QString());
+    m_split->setStyleSheet(active ? QStringLiteral("QPushButton { font-weight: bold; color: %1; }")
+                                        .arg(Theme::textOnScreen(QColor(0xb3, 0x59, 0x00)).name())
+                                  : QString());
 }
 
 void CBuchungDlg::amountLeft()

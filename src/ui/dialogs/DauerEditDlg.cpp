@@ -9,6 +9,7 @@
 #include "store/Buchung.h"
 #include "store/MasterData.h"
 #include "store/Stammdaten.h"
+#include "ui/Theme.h"
 #include "ui/UiText.h"
 #include "ui/controls/BitmapCombo.h"
 #include "ui/controls/ListRowMarkup.h"
@@ -43,7 +44,7 @@ constexpr int RetroactiveId = 208;
 
 QColor rgbColour(uint32_t rgb)
 {
-    return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+    return Theme::groundOnScreen(QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
 }
 
 QLabel* fieldLabel(const QString& text, QWidget* buddy, QWidget* parent)

@@ -3,6 +3,7 @@
 #include "base/Cp1252.h"
 #include "base/MessageSink.h"
 #include "store/Password.h"
+#include "ui/Theme.h"
 #include "ui/UiText.h"
 #include "ui/dialogs/LedgerDialogParts.h"
 
@@ -123,7 +124,7 @@ CZuruecksetzenDlg::CZuruecksetzenDlg(QWidget* parent)
           "Rubriken, Personen und Konten werden zurückgesetzt."}) {
         auto* label = new QLabel(uiText(line), m_consequences);
         QPalette pal = label->palette();
-        pal.setColor(QPalette::WindowText, QColor(185, 40, 30));
+        pal.setColor(QPalette::WindowText, Theme::textOnScreen(QColor(185, 40, 30)));
         label->setPalette(pal);
         inner->addWidget(label);
     }

@@ -4,6 +4,7 @@
 #include "ui/controls/BitmapCombo.h"
 #include "ui/dialogs/LedgerDialogParts.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -22,7 +23,10 @@ bool alwaysVisible(int column)
 
 QIcon colourSwatch(int index)
 {
-    QPixmap pixmap(16, 16);
+    // Drawn at the screen's pixel ratio, so that the swatch stays sharp on dense screens.
+    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    QPixmap pixmap(QSize(16, 16) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
     const uint32_t rgb = BookingColumns::colorRgb(index);
     pixmap.fill(QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
     QPainter painter(&pixmap);

@@ -1,6 +1,7 @@
 #include "ui/dialogs/UniBoxDlg.h"
 
 #include "base/StringTable.h"
+#include "ui/Theme.h"
 #include "ui/UiText.h"
 #include "ui/controls/MarkupRenderer.h"
 #include "ui/controls/NewHtmlCtrl.h"
@@ -29,7 +30,7 @@ CUniBoxDlg::CUniBoxDlg(const std::string& ansiText, const MessageBoxLayout& layo
 
     m_view = new CNewHtmlCtrl(this);
     m_view->setObjectName(QStringLiteral("messageView"));
-    m_view->setBackgroundColour(Qt::white);
+    m_view->setBackgroundColour(Theme::groundOnScreen(Qt::white));
     m_view->setFocusPolicy(Qt::NoFocus);
     m_view->setMarkup(messageBoxViewText(ansiText, m_layout.image));
 
@@ -51,7 +52,7 @@ CUniBoxDlg::CUniBoxDlg(const std::string& ansiText, const MessageBoxLayout& layo
     setFixedSize(width, height);
 
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
+    pal.setColor(QPalette::Window, Theme::groundOnScreen(Qt::white));
     setPalette(pal);
     setAutoFillBackground(true);
     buildButtons();
@@ -116,9 +117,9 @@ void CUniBoxDlg::reject()
 void CUniBoxDlg::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
-    painter.fillRect(QRect(0, m_bandTop, width(), height() - m_bandTop), QColor(240, 240, 240));
-    painter.setPen(QColor(223, 223, 223));
+    painter.fillRect(rect(), Theme::groundOnScreen(Qt::white));
+    painter.fillRect(QRect(0, m_bandTop, width(), height() - m_bandTop), Theme::groundOnScreen(QColor(240, 240, 240)));
+    painter.setPen(Theme::onScreen(QColor(223, 223, 223), Theme::Role::Line));
     painter.drawLine(0, m_bandTop, width(), m_bandTop);
 }
 

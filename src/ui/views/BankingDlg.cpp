@@ -35,7 +35,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
@@ -124,6 +126,8 @@ void CBankingDlg::buildControls()
     m_list = new CNewListCtrl3(this);
     m_list->setObjectName(QStringLiteral("turnoverList"));
     m_list->setImages(smallSymbolImages());
+    // The purpose cell holds two lines (the name or booking text above the purpose).
+    m_list->verticalHeader()->setDefaultSectionSize(2 * QFontMetrics(m_list->font()).height() + 8);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_list, &QWidget::customContextMenuRequested, this, &CBankingDlg::showContextMenu);
     connect(m_list, &CNewListCtrl3::rowActivated, this,

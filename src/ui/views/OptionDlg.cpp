@@ -52,7 +52,7 @@ QIcon COptionDlg::picture(int index)
     };
     for (const Picture& p : kPictures) {
         if (p.index == index) {
-            return IconFont::glyphIcon(p.glyph, strong[static_cast<size_t>(p.marker)],
+            return IconFont::glyphIcon(p.glyph, Theme::textOnScreen(strong[static_cast<size_t>(p.marker)]),
                                        Theme::palette(Theme::Palette::Faint, p.marker));
         }
     }
@@ -64,7 +64,7 @@ COptionDlg::COptionDlg(QWidget* parent, std::function<bool(int)> available) : QW
     setObjectName(QStringLiteral("optionView"));
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
+    pal.setColor(QPalette::Window, Theme::groundOnScreen(Qt::white));
     setPalette(pal);
 
     auto* layout = new QVBoxLayout(this);

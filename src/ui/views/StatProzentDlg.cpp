@@ -8,6 +8,7 @@
 #include "store/Buchung.h"
 #include "store/MasterData.h"
 #include "ui/PrintSupport.h"
+#include "ui/Theme.h"
 #include "ui/UiText.h"
 #include "ui/controls/BitmapCombo.h"
 #include "ui/controls/EAStatCtrl.h"
@@ -17,6 +18,7 @@
 #include "ui/controls/SymbolStrip.h"
 #include "ui/dialogs/UniZeitraumDlg.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -42,7 +44,10 @@ constexpr int AmountColumnId = 95018;
 
 QIcon colourBox(int index)
 {
-    QPixmap pixmap(14, 14);
+    // Drawn at the screen's pixel ratio, so that the box stays sharp on dense screens.
+    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    QPixmap pixmap(QSize(14, 14) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setPen(Qt::black);
@@ -209,7 +214,7 @@ void CStatProzentDlg::rebuild()
         QString amount = fromAnsi(row.amount);
         if (amount.startsWith(QStringLiteral("<red>"))) {
             amount.remove(0, 5);
-            item->setForeground(1, QColor(192, 0, 0));
+            item->setForeground(1, Theme::textOnScreen(QColor(192, 0, 0)));
         }
         item->setText(0, fromAnsi(row.name));
         item->setText(1, amount);
