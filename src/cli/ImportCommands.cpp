@@ -211,7 +211,7 @@ int paypalFetchCommand(CliContext& context)
                             "standard input, one a line)");
         }
         std::string error;
-        if (keep && !PaypalNvp::KeepCredentials(credentials, error))
+        if (keep && !PaypalNvp::KeepCredentials(credentials, account.m_paypalEmail, error))
             std::fprintf(stderr, "zaldero-cli %s: not kept: %s\n", cmd.c_str(), error.c_str());
     }
     if (changed)

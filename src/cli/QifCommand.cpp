@@ -61,6 +61,9 @@ int runImportQif(CliContext& context)
         std::printf("dry run: nothing was written\n");
     std::printf("accounts\t%d\ncategories\t%d\npersons\t%d\nbookings\t%d\n", counts.accounts, counts.categories,
                 counts.persons, counts.bookings);
+    // Bookings the book already held; printed only when there are any, as scripts read the rest.
+    if (counts.skipped > 0)
+        std::printf("skipped\t%d\n", counts.skipped);
     return 0;
 }
 

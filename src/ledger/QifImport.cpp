@@ -11,6 +11,7 @@
 #include "store/Person.h"
 #include "store/VarBase.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -29,6 +30,8 @@ constexpr int ErrorsId = 92123;
 constexpr int MoreProblemsId = 92124;
 constexpr int UndoneId = 92125;
 constexpr int PartlyUndoneId = 92126;
+constexpr int SkippedId = 63001;
+constexpr int AllKnownId = 63002;
 // The first-run person "Ich", for a book that has no person at all.
 constexpr int DefaultPersonTextId = 417;
 constexpr size_t ProblemsShown = 10;
@@ -285,6 +288,14 @@ void QifImport::planPart(const QifTransaction& tx, const std::string& category, 
                 fail(tx.line, AmountTooLargeId, formatAmountPlain(own.openingBalance, ","));
             return;
         }
+        if (target == account) {
+            // The opening balance of an account imported before is no new income.
+            CKonto stored;
+            if (stored.Read(own.id) && stored.m_openingBalance == amount) {
+                ++m_knownOpenings;
+                return;
+            }
+        }
         if (target != account) {
             m_accounts[static_cast<size_t>(target)].used = true;
             const bool lowSide = account < target;
@@ -416,19 +427,64 @@ bool QifImport::prepare(std::string_view bytes, const std::string& defaultAccoun
     settleKinds();
 
     m_counts = Counts();
+    m_counts.skipped = m_knownOpenings;
+    markKnownBookings();
     for (const PlannedAccount& account : m_accounts)
         m_counts.accounts += account.used && account.id == 0;
     for (const PlannedCategory& category : m_categories)
         m_counts.categories += category.id == 0;
     for (const PlannedPerson& person : m_persons)
         m_counts.persons += person.id == 0;
-    m_counts.bookings = static_cast<int>(m_bookings.size());
+    m_counts.bookings = static_cast<int>(m_bookings.size()) - (m_counts.skipped - m_knownOpenings);
     if (isEmpty()) {
-        fail(0, NothingToImportId);
-        m_errors.back().text = LoadText(NothingToImportId);
+        const bool allKnown = m_counts.skipped > 0;
+        fail(0, allKnown ? AllKnownId : NothingToImportId);
+        m_errors.back().text = allKnown ? qifFillIn(LoadText(AllKnownId), {std::to_string(m_counts.skipped)})
+                                        : LoadText(NothingToImportId);
         return false;
     }
     return true;
+}
+
+// Only bookings on accounts the book has can be there already; the book's bookings are counted
+// by what identifies them, and each one found answers for one planned booking.
+void QifImport::markKnownBookings()
+{
+    const auto key = [](uint32_t account, uint32_t target, const Date& date, int kind, int64_t amount,
+                        const std::string& note) {
+        return std::to_string(account) + '/' + std::to_string(target) + '/' + std::to_string(date.year) + '-' +
+               std::to_string(date.month) + '-' + std::to_string(date.effectiveDay()) + '/' + std::to_string(kind) +
+               '/' + std::to_string(amount) + '/' + fold(trimmed(note));
+    };
+    const auto known = [this](const PlannedBooking& booking) {
+        const uint32_t account = m_accounts[static_cast<size_t>(booking.account)].id;
+        const uint32_t target =
+            booking.kind == BookingKind::Transfer ? m_accounts[static_cast<size_t>(booking.target)].id : 0;
+        return account != 0 && (booking.kind != BookingKind::Transfer || target != 0);
+    };
+    if (std::none_of(m_bookings.begin(), m_bookings.end(), known))
+        return;
+    std::unordered_map<std::string, int> inBook;
+    CBuchung record;
+    while (record.Next()) {
+        if (record.m_standingOrder)
+            continue;
+        ++inBook[key(record.m_account, record.m_kind == BookingKind::Transfer ? record.m_targetAccount : 0,
+                     record.m_date, record.m_kind, record.m_amount, record.m_note)];
+    }
+    for (PlannedBooking& booking : m_bookings) {
+        if (!known(booking))
+            continue;
+        const uint32_t target =
+            booking.kind == BookingKind::Transfer ? m_accounts[static_cast<size_t>(booking.target)].id : 0;
+        const auto found = inBook.find(key(m_accounts[static_cast<size_t>(booking.account)].id, target, booking.date,
+                                           booking.kind, booking.amount, booking.note));
+        if (found == inBook.end() || found->second == 0)
+            continue;
+        --found->second;
+        booking.known = true;
+        ++m_counts.skipped;
+    }
 }
 
 bool QifImport::isEmpty() const
@@ -494,6 +550,8 @@ QifImport::Outcome QifImport::write(const AddRecord& add)
     for (const PlannedBooking& booking : m_bookings) {
         if (!ok)
             break;
+        if (booking.known)
+            continue;
         CBuchung record;
         record.m_date = booking.date;
         record.m_kind = booking.kind;
@@ -550,6 +608,8 @@ std::string QifImport::summaryText(const std::string& fileName) const
     std::string text = qifFillIn(LoadText(SummaryId),
                                  {fileName, std::to_string(m_counts.accounts), std::to_string(m_counts.categories),
                                   std::to_string(m_counts.persons), std::to_string(m_counts.bookings)});
+    if (m_counts.skipped > 0)
+        text += "<br><br>" + qifFillIn(LoadText(SkippedId), {std::to_string(m_counts.skipped)});
     if (!m_notes.empty())
         text += "<br><br>" + LoadText(NotesHeadingId) + "<br>" + problemList(m_notes, m_notes.size());
     return text;
@@ -557,8 +617,12 @@ std::string QifImport::summaryText(const std::string& fileName) const
 
 std::string QifImport::resultText() const
 {
-    return qifFillIn(LoadText(ResultId), {std::to_string(m_counts.accounts), std::to_string(m_counts.categories),
-                                          std::to_string(m_counts.persons), std::to_string(m_counts.bookings)});
+    std::string text =
+        qifFillIn(LoadText(ResultId), {std::to_string(m_counts.accounts), std::to_string(m_counts.categories),
+                                       std::to_string(m_counts.persons), std::to_string(m_counts.bookings)});
+    if (m_counts.skipped > 0)
+        text += "<br><br>" + qifFillIn(LoadText(SkippedId), {std::to_string(m_counts.skipped)});
+    return text;
 }
 
 std::string QifImport::errorText() const

@@ -40,6 +40,10 @@ class CVarData;
 //   first person, as new bookings in the entry dialog do.
 // - A number of digits only (N) is a cheque: the booking is marked paid by cheque with that
 //   number, and the cleared mark says whether it has been debited.
+// - A booking the book already holds (same account and transfer target, day, kind, amount
+//   and note) is skipped, so that an export overlapping an earlier import adds only what is
+//   new; each booking in the book stands for one booking of the file, so two equal bookings
+//   of one day stay two.
 class QifImport
 {
 public:
@@ -55,6 +59,7 @@ public:
         int categories = 0;
         int persons = 0;
         int bookings = 0;
+        int skipped = 0; // bookings the book already holds
     };
     enum class Outcome
     {
@@ -124,6 +129,7 @@ private:
         std::string note;
         std::string cheque;
         bool chequeCleared = false;
+        bool known = false; // the book holds it already: not written
     };
 
     int accountIndex(const std::string& name, const std::string& type);
@@ -133,6 +139,7 @@ private:
     void planPart(const QifTransaction& tx, const std::string& category, const std::string& memo, int64_t amount,
                   bool first);
     void settleKinds();
+    void markKnownBookings();
     void fail(int line, int textId, const std::string& detail = {});
 
     Options m_options;
@@ -145,6 +152,7 @@ private:
     std::vector<PlannedPerson> m_persons;
     std::vector<PlannedBooking> m_bookings;
     int m_defaultPerson = -1;
+    int m_knownOpenings = 0; // opening balances of accounts the book holds with that balance
     // Lookups by folded name: accounts, main categories, "main index:sub", persons.
     std::unordered_map<std::string, int> m_accountByName;
     std::unordered_map<std::string, int> m_categoryByName;

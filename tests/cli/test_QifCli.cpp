@@ -63,10 +63,12 @@ TEST_F(QifCliTest, ImportsAllOrNothingAndCountsWhatItCreated)
     // The book's first person "Ich" takes the bookings; the categories are all new.
     ASSERT_EQ(run("import-qif '" + data + "household.qif'"), 0) << err;
     EXPECT_EQ(out, "accounts\t3\ncategories\t7\npersons\t0\nbookings\t7\n");
-    // Importing again matches accounts and categories and only adds the bookings.
-    ASSERT_EQ(run("import-qif '" + data + "household.qif'"), 0) << err;
-    EXPECT_EQ(out, "accounts\t0\ncategories\t0\npersons\t0\nbookings\t8\n")
-        << "the opening balance of an account the book has is booked, not set";
+    // Importing again finds every booking (and the opening balance) in the book: nothing is
+    // added, and the message says so.
+    const std::string imported = slurp(book);
+    EXPECT_EQ(run("import-qif '" + data + "household.qif'"), 1);
+    EXPECT_NE(err.find("Alle 8 Buchungen der Datei sind bereits vorhanden"), std::string::npos) << err;
+    EXPECT_EQ(slurp(book), imported);
 
     EXPECT_EQ(run("import-qif"), 2);
     EXPECT_EQ(run("import-qif --bogus x.qif"), 2);

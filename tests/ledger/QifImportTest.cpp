@@ -316,3 +316,34 @@ TEST_F(QifImportTest, AWriteThatFailsHalfWayIsUndone)
 }
 
 } // namespace
+
+// Importing the same file again used to book every booking a second time: what the book holds
+// already (same account, day, kind, amount and note) is skipped and the user told how many.
+TEST_F(QifImportTest, ImportingAgainAddsOnlyWhatIsNew)
+{
+    const std::string first = "!Type:Bank\nD01.03.2024\nT-10.00\nPShop\n^\nD02.03.2024\nT-25.50\nPBakery\n^\n";
+    ASSERT_EQ(importText(first), QifImport::Outcome::Written);
+    const size_t before = allBookings().size();
+
+    // An overlapping later export: both old bookings, a second equal one on the first day and a
+    // new day. Each booking in the book answers for one of the file.
+    QifImport again({});
+    ASSERT_TRUE(again.prepare(first + "D01.03.2024\nT-10.00\nPShop\n^\nD03.03.2024\nT-10.00\nPShop\n^\n", "Import"))
+        << again.errorText();
+    EXPECT_EQ(again.counts().bookings, 2);
+    EXPECT_EQ(again.counts().skipped, 2);
+    EXPECT_NE(again.summaryText("x.qif").find("bersprungen: 2 Buchungen"), std::string::npos);
+    ASSERT_EQ(again.write(), QifImport::Outcome::Written);
+    EXPECT_EQ(allBookings().size(), before + 2);
+
+    // The whole household file twice: nothing new, its opening balance included.
+    QifImport household({false, true});
+    ASSERT_TRUE(household.prepare(dataFile("household.qif"), "household"));
+    ASSERT_EQ(household.write(), QifImport::Outcome::Written);
+    const auto records = allRecords();
+    QifImport repeated({false, true});
+    EXPECT_FALSE(repeated.prepare(dataFile("household.qif"), "household"));
+    EXPECT_EQ(repeated.counts().skipped, 8);
+    EXPECT_NE(repeated.errorText().find("bereits vorhanden"), std::string::npos) << repeated.errorText();
+    EXPECT_EQ(allRecords(), records);
+}

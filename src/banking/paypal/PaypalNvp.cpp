@@ -20,6 +20,7 @@ namespace PaypalNvp {
 namespace {
 
 // Keys under which the secret store keeps the two secrets, beside the bank PINs.
+constexpr const char* UserKey = "paypal-api-user";
 constexpr const char* PasswordKey = "paypal-api-password";
 constexpr const char* SignatureKey = "paypal-api-signature";
 
@@ -326,8 +327,19 @@ Reply evaluate(const std::string& text, bool balance)
 bool FindCredentials(CBankingKonto& account, Credentials& credentials, bool& changed)
 {
     changed = false;
-    credentials.user = account.m_paypalUser;
     PinStore& store = GetPinStore();
+    credentials = Credentials{};
+    credentials.user = account.m_paypalUser;
+    if (credentials.user.empty()) {
+        if (!account.m_paypalEmail.empty())
+            store.lookup(UserKey, account.m_paypalEmail, credentials.user);
+    } else if (!account.m_paypalEmail.empty()) {
+        std::string error;
+        if (store.store(UserKey, account.m_paypalEmail, credentials.user, error)) {
+            account.m_paypalUser.clear();
+            changed = true;
+        }
+    }
     // Secrets an older book kept scrambled in the record go to the secret store; they leave
     // the record even when the store cannot take them (then they serve this run only).
     for (auto [field, key] :
@@ -335,22 +347,26 @@ bool FindCredentials(CBankingKonto& account, Credentials& credentials, bool& cha
         if (field->empty())
             continue;
         std::string error;
-        store.store(key, account.m_paypalUser, *field, error);
+        if (!credentials.user.empty())
+            store.store(key, credentials.user, *field, error);
         (field == &account.m_paypalPassword ? credentials.password : credentials.signature) = *field;
         field->clear();
         changed = true;
     }
+    if (credentials.user.empty())
+        return false;
     if (credentials.password.empty())
-        store.lookup(PasswordKey, account.m_paypalUser, credentials.password);
+        store.lookup(PasswordKey, credentials.user, credentials.password);
     if (credentials.signature.empty())
-        store.lookup(SignatureKey, account.m_paypalUser, credentials.signature);
-    return !credentials.user.empty() && !credentials.password.empty() && !credentials.signature.empty();
+        store.lookup(SignatureKey, credentials.user, credentials.signature);
+    return !credentials.password.empty() && !credentials.signature.empty();
 }
 
-bool KeepCredentials(const Credentials& credentials, std::string& error)
+bool KeepCredentials(const Credentials& credentials, const std::string& email, std::string& error)
 {
     PinStore& store = GetPinStore();
-    return store.store(PasswordKey, credentials.user, credentials.password, error) &&
+    return store.store(UserKey, email, credentials.user, error) &&
+           store.store(PasswordKey, credentials.user, credentials.password, error) &&
            store.store(SignatureKey, credentials.user, credentials.signature, error);
 }
 
@@ -428,6 +444,8 @@ FetchResult Fetch(CBankingKonto& account, const Credentials& credentials, const 
 
     // The next run starts at the latest entry; its minute comes again and the duplicate test
     // drops the repetition.
+    const Date previousFrom = account.m_fetchFrom;
+    const Time previousFromTime = account.m_fetchFromTime;
     if (collection.empty()) {
         account.m_fetchFrom = today;
         account.m_fetchFromTime = Time{0, 0};
@@ -482,6 +500,7 @@ FetchResult Fetch(CBankingKonto& account, const Credentials& credentials, const 
         }
     }
     result.ok = true;
+    bool incomplete = false;
     for (size_t i = 0; i < collection.size(); ++i) {
         const Transaction& t = collection[i];
         if (dropped[i] || !t.date.isSet())
@@ -503,14 +522,23 @@ FetchResult Fetch(CBankingKonto& account, const Credentials& credentials, const 
         item.m_counterAccount = t.email;
         item.m_postingText = t.status;
         item.m_purpose = t.id;
-        if (!item.Add())
+        if (!item.Add()) {
+            incomplete = true;
             break;
+        }
         account.addCurrency(item.m_currency);
         ++result.added;
+        if (config.progress)
+            config.progress(result.added);
         if (cancelled()) {
             result.cancelled = true;
             break;
         }
+    }
+    if (result.cancelled || incomplete) {
+        // Entries left out must come again with the next fetch.
+        account.m_fetchFrom = previousFrom;
+        account.m_fetchFromTime = previousFromTime;
     }
     account.Write();
     return result;

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -63,6 +64,8 @@ struct Config
     long timeoutSeconds = 120;
     size_t maxReplyBytes = 16u << 20;
     const std::atomic<bool>* cancel = nullptr;
+    // Called on the fetching thread after each turnover stored, with the count so far.
+    std::function<void(int stored)> progress;
 };
 
 struct Credentials
@@ -72,13 +75,16 @@ struct Credentials
     std::string signature;
 };
 
-// The secret parts of an account's credentials from the secret store (keyed by the API user);
-// a password or signature still found scrambled in the record moves there first, and leaves the
-// record (the caller writes the account when this answers changed = true). False when one is
+// An account's credentials from the secret store: the API user under the account's e-mail
+// address, password and signature under the API user. A password or signature still found
+// scrambled in the record moves there first and leaves the record; a user found in the record
+// moves only when the store takes it, since without a secret service the record is where it
+// stays (the caller writes the account when this answers changed = true). False when one is
 // missing: the caller asks for it.
 bool FindCredentials(CBankingKonto& account, Credentials& credentials, bool& changed);
-// Keeps password and signature in the secret store; false with a reason when that fails.
-bool KeepCredentials(const Credentials& credentials, std::string& error);
+// Keeps user (under the e-mail address), password and signature in the secret store; false
+// with a reason when that fails.
+bool KeepCredentials(const Credentials& credentials, const std::string& email, std::string& error);
 
 // What an online fetch did.
 struct FetchResult
@@ -93,7 +99,9 @@ struct FetchResult
 
 // The online fetch of a PayPal account: GetBalance, TransactionSearch pages from the account's
 // fetch-from point, the new fetch-from point, the balance table, the duplicate test against the
-// stored turnovers and the new turnovers. The account record is written.
+// stored turnovers and the new turnovers. The account record is written. A fetch cancelled
+// while storing keeps what it stored but not the new fetch-from point, so that the next
+// fetch asks again for what was left out (the duplicate test drops what is already there).
 FetchResult Fetch(CBankingKonto& account, const Credentials& credentials, const Config& config);
 
 } // namespace PaypalNvp

@@ -47,6 +47,12 @@ CNewListCtrl3::CNewListCtrl3(QWidget* parent)
     connectSelection();
 }
 
+void CNewListCtrl3::setLinesPerRow(int lines)
+{
+    const QFontMetrics metrics(font());
+    verticalHeader()->setDefaultSectionSize(std::max(metrics.lineSpacing() * std::max(lines, 1) + 8, 22));
+}
+
 void CNewListCtrl3::connectSelection()
 {
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,

@@ -36,6 +36,9 @@ public:
     // only, so that long lists stay quick.
     int contentWidthHint(int rowsLooked = 500) const;
 
+    // Rows tall enough for this many text lines (cells with line breaks); still one fixed
+    // height for every row, so long lists stay quick.
+    void setLinesPerRow(int lines);
     void setImages(const QVector<QPixmap>& images);
     const QVector<QPixmap>& images() const { return m_images; }
     void setCheckBoxes(bool on) { m_model->setCheckable(on); }

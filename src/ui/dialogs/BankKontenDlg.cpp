@@ -17,6 +17,7 @@
 #include "ui/dialogs/BankingRunDlg.h"
 #include "ui/dialogs/GruppeWaehlenDlg.h"
 #include "ui/dialogs/LedgerDialogParts.h"
+#include "ui/dialogs/PaypalDlg.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -212,7 +213,7 @@ CBankKontenDlg::CBankKontenDlg(QWidget* parent) : QDialog(parent)
     auto* newMenu = new QMenu(this);
     newMenu->setObjectName(QStringLiteral("newAccountMenu"));
     newMenu->addAction(uiText("Neues Bankkonto (HBCI)"), this, &CBankKontenDlg::newHbciAccount);
-    newMenu->addAction(uiText("Neues Paypalkonto"), this, [this] { newFileAccount(BankKind::Paypal); });
+    newMenu->addAction(uiText("Neues Paypalkonto"), this, &CBankKontenDlg::newPaypalAccount);
     newMenu->addAction(uiText("Neuer CSV-Import"), this, [this] { newFileAccount(BankKind::Csv); });
     m_buttons->setMenu(0, newMenu);
     const int commands[] = {0, 1059, 1060, 1156};
@@ -300,16 +301,31 @@ void CBankKontenDlg::newHbciAccount()
     }
 }
 
+void CBankKontenDlg::newPaypalAccount()
+{
+    CBankingKonto account;
+    account.m_kind = BankKind::Paypal;
+    CUniPaypalDlg dialog(account, this);
+    if (dialog.exec() != QDialog::Accepted || !account.Add())
+        return;
+    m_changed = true;
+    fill(account.m_id);
+}
+
 void CBankKontenDlg::newFileAccount(int kind)
 {
-    // File accounts need only a name; the first file brings the rest. PayPal accounts made
-    // here import PayPal's files.
-    bool ok = false;
-    const QString name = QInputDialog::getText(this, plainText(fromAnsi(LoadText(4240 + kind))), uiText("Bezeichnung:"),
-                                               QLineEdit::Normal, QString(), &ok)
-                             .trimmed();
-    if (!ok)
+    // CSV accounts need only a name; the first file brings the rest.
+    // Qt's own button texts would stay English: the dialog gets the program's.
+    QInputDialog ask(this);
+    ask.setObjectName(QStringLiteral("accountNameDialog"));
+    ask.setWindowTitle(plainText(fromAnsi(LoadText(4240 + kind))));
+    ask.setLabelText(uiText("Bezeichnung:"));
+    ask.setOkButtonText(uiText("OK"));
+    ask.setCancelButtonText(uiText("Abbrechen"));
+    ask.setMinimumWidth(360);
+    if (ask.exec() != QDialog::Accepted)
         return;
+    const QString name = ask.textValue().trimmed();
     if (name.isEmpty()) {
         ShowMessageId(29082, Info);
         return;
@@ -329,6 +345,14 @@ void CBankKontenDlg::editAccount()
     CBankingKonto account;
     if (!account.Read(selectedId()))
         return;
+    if (account.m_kind == BankKind::Paypal) {
+        CUniPaypalDlg dialog(account, this);
+        if (dialog.exec() == QDialog::Accepted && account.Write()) {
+            m_changed = true;
+            fill(account.m_id);
+        }
+        return;
+    }
     if (account.m_kind != BankKind::Hbci) {
         ShowMessage(toAnsi(uiText("Diese Funktion ist in dieser Version noch nicht verfügbar.")), Info);
         return;

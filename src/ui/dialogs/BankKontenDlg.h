@@ -52,8 +52,8 @@ private:
     bool m_canKeepPin = false;
 };
 
-// "Bankkonten": the bank accounts with "Neu" (an HBCI account; PayPal and CSV accounts come
-// with their importers), "Bearbeiten", "Löschen", "Synchronisieren" and "Schliessen".
+// "Bankkonten": the bank accounts with "Neu" (an HBCI account, a PayPal account, or a CSV
+// account, which its first file sets up), "Bearbeiten", "Löschen", "Synchronisieren" and "Schliessen".
 class CBankKontenDlg : public QDialog
 {
     Q_OBJECT
@@ -64,6 +64,7 @@ public:
     CNewListCtrl3* list() const { return m_list; }
 
     void newHbciAccount();
+    void newPaypalAccount();
     void newFileAccount(int kind);
     void editAccount();
     void deleteAccounts();

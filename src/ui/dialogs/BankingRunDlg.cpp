@@ -5,6 +5,7 @@
 #include "banking/PinStore.h"
 #include "banking/TanExchange.h"
 #include "banking/fints/HbciKonto.h"
+#include "banking/paypal/PaypalRun.h"
 #include "base/Folders.h"
 #include "base/MessageSink.h"
 #include "base/StringTable.h"
@@ -33,15 +34,46 @@
 #include <algorithm>
 #include <thread>
 
-// What the worker thread and the dialog share: the worker's own account copy and its run.
-// Kept alive by both, so a worker that outlives its dialog never touches freed memory.
+// What the worker thread and the dialog share: the worker's own account copy and its run (an
+// HBCI run or a PayPal fetch). Kept alive by both, so a worker that outlives its dialog never
+// touches freed memory.
 struct BankingRunShared
 {
     CBankingKonto account;
     std::unique_ptr<BankingRun> run;
+    std::unique_ptr<PaypalRun> paypal;
     // Questions of strong authentication from the worker; goes before the run it watches.
     std::unique_ptr<TanExchange> tan;
     std::thread thread;
+
+    void work()
+    {
+        if (paypal)
+            paypal->run();
+        else
+            run->run();
+    }
+    bool running() const { return paypal ? paypal->running() : run->running(); }
+    void requestCancel()
+    {
+        if (paypal)
+            paypal->requestCancel();
+        else
+            run->requestCancel();
+    }
+    bool cancelRequested() const { return paypal ? paypal->cancelRequested() : run->cancelRequested(); }
+    int headingId() const { return paypal ? paypal->headingId() : run->headingId(); }
+    int received() const { return paypal ? paypal->storedTurnovers() : run->turnoversReceived(); }
+    bool succeeded() const { return paypal ? paypal->succeeded() : run->succeeded(); }
+    bool cancelled() const { return paypal ? paypal->cancelled() : run->cancelled(); }
+    int errorCode() const { return paypal ? paypal->errorCode() : run->errorCode(); }
+    const std::string& errorText() const { return paypal ? paypal->errorText() : run->errorText(); }
+    TurnoverImport imported() const
+    {
+        if (!paypal)
+            return run->imported();
+        return {paypal->result().added, paypal->result().refused};
+    }
 };
 
 namespace {
@@ -63,20 +95,33 @@ std::string (*&pinPrompt())(const std::string&)
 CUniBankingRunDlg::CUniBankingRunDlg(const CBankingKonto& account, bool synchronizeOnly, QWidget* parent)
     : QDialog(parent), m_shared(std::make_shared<BankingRunShared>())
 {
-    setObjectName(QStringLiteral("bankingRunDialog"));
-    setWindowTitle(uiText("Onlinebanking..."));
     m_shared->account = account;
     m_shared->run = std::make_unique<BankingRun>(m_shared->account, BankingConfig(), synchronizeOnly);
     m_shared->tan = std::make_unique<TanExchange>(m_shared->run->cancelFlag());
     m_shared->run->setTanHandler(m_shared->tan.get());
+    buildControls(account.m_name);
+}
 
+CUniBankingRunDlg::CUniBankingRunDlg(const CBankingKonto& account, const PaypalNvp::Credentials& credentials,
+                                     QWidget* parent)
+    : QDialog(parent), m_shared(std::make_shared<BankingRunShared>())
+{
+    m_shared->account = account;
+    m_shared->paypal = std::make_unique<PaypalRun>(m_shared->account, credentials, PaypalConfig());
+    buildControls(account.m_name);
+}
+
+void CUniBankingRunDlg::buildControls(const std::string& accountName)
+{
+    setObjectName(QStringLiteral("bankingRunDialog"));
+    setWindowTitle(uiText("Onlinebanking..."));
     auto* layout = new QVBoxLayout(this);
     m_heading = new CHtmlTextCtrl(this);
     m_heading->setObjectName(QStringLiteral("headingText"));
     setHeading(LoadText(97002));
     m_heading->setMinimumHeight(36);
     layout->addWidget(m_heading);
-    auto* name = new QLabel(fromAnsi(account.m_name), this);
+    auto* name = new QLabel(fromAnsi(accountName), this);
     name->setObjectName(QStringLiteral("accountNameLabel"));
     layout->addWidget(name);
     // The bank's text and the countdown while an approval in the app is awaited.
@@ -107,7 +152,7 @@ CUniBankingRunDlg::CUniBankingRunDlg(const CBankingKonto& account, bool synchron
 CUniBankingRunDlg::~CUniBankingRunDlg()
 {
     if (m_started && m_shared->thread.joinable()) {
-        m_shared->run->requestCancel();
+        m_shared->requestCancel();
         waitForWorker(5000);
         if (m_shared->thread.joinable()) {
             // A hanging transfer: the worker keeps its shared state and ends on its own.
@@ -125,7 +170,7 @@ int CUniBankingRunDlg::exec()
 {
     std::shared_ptr<BankingRunShared> shared = m_shared;
     try {
-        shared->thread = std::thread([shared] { shared->run->run(); });
+        shared->thread = std::thread([shared] { shared->work(); });
     } catch (const std::system_error&) {
         // No thread: the run counts as cancelled.
         return QDialog::Rejected;
@@ -165,6 +210,8 @@ void CUniBankingRunDlg::showApproval(int secondsLeft)
 
 bool CUniBankingRunDlg::answerQuestion()
 {
+    if (!m_shared->tan)
+        return false;
     TanExchange& tan = *m_shared->tan;
     const TanExchange::Question question = tan.pendingQuestion();
     if (question == TanExchange::Question::None || m_asking)
@@ -179,7 +226,7 @@ bool CUniBankingRunDlg::answerQuestion()
         std::string answer = AskTan(m_shared->account.m_name, tan.challenge(), this);
         // No TAN is a cancel of the whole run, not an error.
         if (answer.empty())
-            m_shared->run->requestCancel();
+            m_shared->requestCancel();
         tan.answerTan(answer);
         std::fill(answer.begin(), answer.end(), '\0');
     }
@@ -189,25 +236,28 @@ bool CUniBankingRunDlg::answerQuestion()
 
 void CUniBankingRunDlg::poll()
 {
-    BankingRun& run = *m_shared->run;
+    BankingRunShared& run = *m_shared;
     if (m_asking)
         return;
     if (answerQuestion())
         return;
-    if (!run.cancelRequested())
-        showApproval(m_shared->tan->approvalSecondsLeft());
+    if (!run.cancelRequested() && run.tan)
+        showApproval(run.tan->approvalSecondsLeft());
     const int heading = run.headingId();
-    if (heading != m_shownHeading && heading != 0 && !run.cancelRequested() && !m_detail->isVisible()) {
+    const int received = heading == BankingRun::HeadingReceived ? run.received() : 0;
+    if ((heading != m_shownHeading || received != m_shownReceived) && heading != 0 && !run.cancelRequested() &&
+        !m_detail->isVisible()) {
         m_shownHeading = heading;
-        setHeading((heading == BankingRun::HeadingReceived
-                        ? FillText(heading, {std::to_string(run.turnoversReceived())})
-                        : LoadText(heading)));
+        m_shownReceived = received;
+        setHeading((heading == BankingRun::HeadingReceived ? FillText(heading, {std::to_string(received)})
+                                                           : LoadText(heading)));
     }
     if (run.running())
         return;
     m_timer->stop();
-    if (m_shared->thread.joinable())
-        m_shared->thread.join();
+    if (run.thread.joinable())
+        run.thread.join();
+    m_result.imported = run.imported();
     if (run.cancelled() || (run.cancelRequested() && !run.succeeded())) {
         m_result.ok = false;
         QDialog::reject();
@@ -216,18 +266,17 @@ void CUniBankingRunDlg::poll()
     m_result.ok = true;
     m_result.errorCode = run.succeeded() ? 0 : run.errorCode();
     m_result.errorText = run.errorText();
-    m_result.imported = run.imported();
     QDialog::accept();
 }
 
 void CUniBankingRunDlg::reject()
 {
-    if (!m_started || !m_shared->run->running()) {
+    if (!m_started || !m_shared->running()) {
         QDialog::reject();
         return;
     }
     // The worker stops at its next step; poll() closes the dialog when it has.
-    m_shared->run->requestCancel();
+    m_shared->requestCancel();
     m_cancel->setEnabled(false);
     m_detail->hide();
     setHeading(LoadText(97003));
@@ -237,9 +286,9 @@ void CUniBankingRunDlg::waitForWorker(int maxMilliseconds)
 {
     QElapsedTimer clock;
     clock.start();
-    while (m_shared->run->running() && clock.elapsed() < maxMilliseconds)
+    while (m_shared->running() && clock.elapsed() < maxMilliseconds)
         QThread::msleep(300);
-    if (!m_shared->run->running() && m_shared->thread.joinable())
+    if (!m_shared->running() && m_shared->thread.joinable())
         m_shared->thread.join();
 }
 
@@ -259,6 +308,23 @@ BankingRunResult RunBanking(CBankingKonto& account, bool synchronizeOnly, QWidge
         account.m_typedPin = typedPin;
     }
     return result;
+}
+
+bool CUniBankingRunDlg::workerFinished() const
+{
+    return !m_started || !m_shared->running();
+}
+
+BankingRunResult RunPaypal(CBankingKonto& account, const PaypalNvp::Credentials& credentials, QWidget* parent)
+{
+    if (account.m_kind != BankKind::Paypal)
+        return {};
+    CUniBankingRunDlg dialog(account, credentials, parent);
+    dialog.exec();
+    // The fetch wrote the account as it left it, also after a cancel; the caller's copy follows.
+    if (dialog.workerFinished())
+        account = dialog.account();
+    return dialog.result();
 }
 
 void SetBankingRunner(BankingRunner runner)

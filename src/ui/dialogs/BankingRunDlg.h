@@ -2,6 +2,7 @@
 
 #include "banking/BankingKonto.h"
 #include "banking/TurnoverStore.h"
+#include "banking/paypal/PaypalNvp.h"
 
 #include <QDialog>
 #include <memory>
@@ -24,29 +25,34 @@ struct BankingRunResult
 };
 
 // The run dialog ("Onlinebanking..."): runs the fetch or synchronisation of one HBCI
-// account on a worker thread while the window stays responsive, shows what the worker is
-// doing with a moving progress bar, and offers "Abbrechen". When the bank asks for strong
-// authentication it asks the user for the TAN method or the TAN on the worker's behalf, and
-// while an approval in the bank's app is awaited it shows the bank's text with a countdown. The worker works on its own
-// copy of the account; only a run that succeeded hands it back. When the dialog goes while
-// the worker still runs, it cancels and waits at most 5 s for it.
+// account, or the online fetch of a PayPal account, on a worker thread while the window stays responsive, shows what
+// the worker is doing with a moving progress bar, and offers "Abbrechen". When the bank asks for strong authentication
+// it asks the user for the TAN method or the TAN on the worker's behalf, and while an approval in the bank's app is
+// awaited it shows the bank's text with a countdown. The worker works on its own copy of the account; only a run that
+// succeeded hands it back. When the dialog goes while the worker still runs, it cancels and waits at most 5 s for it.
 class CUniBankingRunDlg : public QDialog
 {
     Q_OBJECT
 
 public:
     CUniBankingRunDlg(const CBankingKonto& account, bool synchronizeOnly, QWidget* parent = nullptr);
+    // The online fetch of a PayPal account with these credentials.
+    CUniBankingRunDlg(const CBankingKonto& account, const PaypalNvp::Credentials& credentials,
+                      QWidget* parent = nullptr);
     ~CUniBankingRunDlg() override;
 
     int exec() override;
     const BankingRunResult& result() const { return m_result; }
     // The account as the run left it (after success: parameters, balance, fetch date).
     const CBankingKonto& account() const;
+    // Whether the worker has ended (false only for one that hangs after the dialog gave up).
+    bool workerFinished() const;
 
 public slots:
     void reject() override;
 
 private:
+    void buildControls(const std::string& accountName);
     void poll();
     bool answerQuestion();
     void showApproval(int secondsLeft);
@@ -60,6 +66,7 @@ private:
     QPushButton* m_cancel = nullptr;
     QTimer* m_timer = nullptr;
     int m_shownHeading = -1;
+    int m_shownReceived = -1;
     bool m_started = false;
     bool m_asking = false;
     int m_approvalSeconds = 0;
@@ -71,6 +78,9 @@ private:
 using BankingRunner = BankingRunResult (*)(CBankingKonto& account, bool synchronizeOnly, QWidget* parent);
 BankingRunResult RunBanking(CBankingKonto& account, bool synchronizeOnly, QWidget* parent);
 void SetBankingRunner(BankingRunner runner);
+// Runs the dialog for the online fetch of a PayPal account. The account object takes what the
+// fetch left in the store (fetch-from point, balances, currencies), also after a cancel.
+BankingRunResult RunPaypal(CBankingKonto& account, const PaypalNvp::Credentials& credentials, QWidget* parent);
 
 // The error report ("Fehler beim Banking"): the account, the code and the error text, with
 // "Protokoll anzeigen" (the protocol log of the base folder in the desktop's text viewer)

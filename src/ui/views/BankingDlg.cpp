@@ -7,7 +7,6 @@
 #include "banking/TurnoverCsv.h"
 #include "banking/TurnoverStore.h"
 #include "banking/paypal/PaypalFile.h"
-#include "banking/paypal/PaypalNvp.h"
 #include "base/Folders.h"
 #include "base/MessageSink.h"
 #include "base/StringTable.h"
@@ -29,6 +28,7 @@
 #include "ui/dialogs/CsvImportDlg.h"
 #include "ui/dialogs/FileDialog.h"
 #include "ui/dialogs/GruppeWaehlenDlg.h"
+#include "ui/dialogs/PaypalDlg.h"
 #include "ui/dialogs/RegelDlgs.h"
 #include "ui/dialogs/TurnoverDlgs.h"
 #include "ui/dialogs/UniZeitraumDlg.h"
@@ -126,8 +126,8 @@ void CBankingDlg::buildControls()
     m_list = new CNewListCtrl3(this);
     m_list->setObjectName(QStringLiteral("turnoverList"));
     m_list->setImages(smallSymbolImages());
-    // The purpose cell holds two lines (the name or booking text above the purpose).
-    m_list->verticalHeader()->setDefaultSectionSize(2 * QFontMetrics(m_list->font()).height() + 8);
+    // Name and purpose, bank account and its number, amount and fee: two lines each.
+    m_list->setLinesPerRow(2);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_list, &QWidget::customContextMenuRequested, this, &CBankingDlg::showContextMenu);
     connect(m_list, &CNewListCtrl3::rowActivated, this,
@@ -342,29 +342,22 @@ bool CBankingDlg::fetchAccount(CBankingKonto& account)
     }
     if (account.m_kind == BankKind::Paypal) {
         PaypalNvp::Credentials credentials;
-        bool changed = false;
-        const bool complete =
-            PaypalNvp::FindCredentials(account, credentials, changed) && !account.m_paypalEmail.empty();
-        if (changed)
-            account.Write();
-        if (!complete) {
-            ShowMessageId(29134, MessageStyle::IconWarning);
+        if (!EnsurePaypalCredentials(account, credentials, this))
             return false;
-        }
-        PaypalNvp::Config config;
-        config.logPath = GetBaseFolder() + "/protokoll.txt";
-        config.caFile = BankingConfig().caFile;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const PaypalNvp::FetchResult result = PaypalNvp::Fetch(account, credentials, config);
-        QApplication::restoreOverrideCursor();
-        if (!result.ok) {
+        const BankingRunResult result = RunPaypal(account, credentials, this);
+        for (std::string* secret : {&credentials.password, &credentials.signature})
+            secret->assign(secret->size(), '\0');
+        // A cancelled run keeps what it stored; the list shows it.
+        if (!result.ok)
+            return result.imported.added > 0;
+        if (result.errorCode > 0) {
             CUniBankingErrorDlg::Show(account.m_name, result.errorCode, result.errorText, this);
             return false;
         }
-        const std::string refused = TurnoverStore::RefusedTurnoversText(result.refused, account.m_name);
+        const std::string refused = TurnoverStore::RefusedTurnoversText(result.imported.refused, account.m_name);
         if (!refused.empty())
             ShowMessage(refused, MessageStyle::IconWarning);
-        return result.added > 0;
+        return result.imported.added > 0;
     }
     if (!EnsurePin(account, this))
         return false;

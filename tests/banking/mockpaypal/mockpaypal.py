@@ -8,7 +8,8 @@ refused. The server ends itself after --timeout seconds. Standard library only.
 
 Scenarios: "ok" answers GetBalance and two pages of TransactionSearch (100 entries without
 ENDDATE, the last minute of them again and 5 older entries with it); "denied" answers every
-request with error 10002.
+request with error 10002; "slow" answers GetBalance at once and TransactionSearch only after
+30 seconds, so that a client can be cancelled while it waits.
 """
 
 import argparse
@@ -17,6 +18,7 @@ import socketserver
 import ssl
 import sys
 import threading
+import time
 import urllib.parse
 
 USER, PWD, SIGNATURE = "api_user", "geheim&=+", "sig/nat:ure"
@@ -83,6 +85,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.answer(200, encode([("ACK", "Success"), ("L_AMT0", "123.45"), ("L_CURRENCYCODE0", "EUR"),
                                      ("L_AMT1", "10.00"), ("L_CURRENCYCODE1", "USD")]))
         elif method == "TransactionSearch":
+            if self.server.scenario == "slow":
+                time.sleep(30)
             if "ENDDATE" not in fields:
                 entries = [entry(i, i, "%d.%02d" % (i + 1, i % 100)) for i in range(100)]
             else:
