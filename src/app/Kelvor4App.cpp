@@ -21,6 +21,7 @@
 #include "store/Password.h"
 #include "store/Stammdaten.h"
 #include "store/VarBase.h"
+#include "ui/Accessibility.h"
 #include "ui/CommandIcons.h"
 #include "ui/Theme.h"
 #include "ui/UiMessageSink.h"
@@ -81,6 +82,7 @@ bool Ckelvor4App::prepare(const Options& options)
 
     Theme::init();
     CommandIcons::setProgramEntries();
+    Accessibility::install();
     return true;
 }
 
