@@ -21,6 +21,7 @@
 #include "store/Password.h"
 #include "store/Stammdaten.h"
 #include "store/VarBase.h"
+#include "ui/Accessibility.h"
 #include "ui/ColorScheme.h"
 #include "ui/CommandIcons.h"
 #include "ui/Theme.h"
@@ -82,6 +83,7 @@ bool Ckelvor4App::prepare(const Options& options)
 
     Theme::init();
     CommandIcons::setProgramEntries();
+    Accessibility::install();
     return true;
 }
 

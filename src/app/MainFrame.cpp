@@ -294,6 +294,8 @@ bool CMainFrame::ShowView(int index, bool fromHistory)
     setWindowTitle(fromAnsi(LoadText(128)) + ReadOnlyMode::titleSuffix());
     const QString label = Menus::commandLabel(ViewRegistry::commandForView(index));
     m_statusView->setText(QString(label).remove(QLatin1Char('&')));
+    // Readers announce the view by the name the navigation gives it; its lists take it too.
+    view->setAccessibleName(QString(label).remove(QLatin1Char('&')));
     updateCommandStates();
     emit viewShown(index);
     return true;

@@ -2,7 +2,9 @@
 
 #include "ui/Theme.h"
 
+#include <QAccessible>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -331,8 +333,14 @@ void CButtonBar::paintEvent(QPaintEvent*)
             continue;
         }
         const bool pressed = i == m_pressed;
-        const bool hot = i == m_hot && m_pressed < 0;
+        const bool keyed = hasFocus() && i == m_key;
+        const bool hot = (i == m_hot || keyed) && m_pressed < 0;
         drawButton(p, b.rect, b.text, b.bold, b.disabled, hot, pressed, b.on, b.menu || b.on);
+        if (keyed) {
+            p.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(b.rect.adjusted(2, 2, -3, -3));
+        }
     }
     if (m_overflow.isValid()) {
         const bool pressed = m_pressed == OverflowButton;
@@ -360,6 +368,66 @@ void CButtonBar::leaveEvent(QEvent*)
     }
 }
 
+void CButtonBar::moveKeyButton(int from, int step)
+{
+    layoutButtons();
+    for (int i = from + step; i >= 0 && i < count(); i += step) {
+        if (m_buttons[i].rect.isValid() && !m_buttons[i].disabled) {
+            m_key = i;
+            update();
+            QAccessibleEvent focus(this, QAccessible::Focus);
+            focus.setChild(i);
+            QAccessible::updateAccessibility(&focus);
+            return;
+        }
+    }
+}
+
+void CButtonBar::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Left:
+        moveKeyButton(m_key, -1);
+        break;
+    case Qt::Key_Right:
+        moveKeyButton(m_key, 1);
+        break;
+    case Qt::Key_Home:
+        moveKeyButton(-1, 1);
+        break;
+    case Qt::Key_End:
+        moveKeyButton(count(), -1);
+        break;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        activate(m_key);
+        break;
+    case Qt::Key_Down:
+        if (m_key >= 0 && m_key < count() && m_buttons[m_key].menu) {
+            activate(m_key);
+        }
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void CButtonBar::focusInEvent(QFocusEvent* event)
+{
+    if (m_key < 0 || m_key >= count() || m_buttons[m_key].disabled) {
+        moveKeyButton(-1, 1);
+    }
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void CButtonBar::focusOutEvent(QFocusEvent* event)
+{
+    update();
+    QWidget::focusOutEvent(event);
+}
+
 void CButtonBar::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton) {
@@ -372,22 +440,36 @@ void CButtonBar::mousePressEvent(QMouseEvent* event)
     m_pressed = i;
     update();
     if (i == OverflowButton) {
-        QMenu* menu = overflowMenu();
-        const QPoint at =
-            m_upwards ? m_overflow.topLeft() - QPoint(0, menu->sizeHint().height()) : m_overflow.bottomLeft();
-        menu->exec(mapToGlobal(at));
-        m_pressed = -1;
-        m_hot = -1;
-        update();
+        openMenu(overflowMenu(), m_overflow);
         return;
     }
     Button& b = m_buttons[i];
     if (b.menu && !b.disabled) {
-        const QPoint at = m_upwards ? b.rect.topLeft() - QPoint(0, b.menu->sizeHint().height()) : b.rect.bottomLeft();
-        b.menu->exec(mapToGlobal(at));
-        m_pressed = -1;
-        m_hot = -1;
-        update();
+        openMenu(b.menu, b.rect);
+    }
+}
+
+void CButtonBar::openMenu(QMenu* menu, const QRect& under)
+{
+    const QPoint at = m_upwards ? under.topLeft() - QPoint(0, menu->sizeHint().height()) : under.bottomLeft();
+    menu->exec(mapToGlobal(at));
+    m_pressed = -1;
+    m_hot = -1;
+    update();
+}
+
+void CButtonBar::activate(int index)
+{
+    if (index < 0 || index >= count() || m_buttons[index].disabled) {
+        return;
+    }
+    const Button& b = m_buttons[index];
+    if (b.menu) {
+        // A button the bar had to hide opens its menu under the "»" button.
+        layoutButtons();
+        openMenu(b.menu, b.rect.isEmpty() ? m_overflow : b.rect);
+    } else if (b.command != 0) {
+        emit commandTriggered(b.command);
     }
 }
 

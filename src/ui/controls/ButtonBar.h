@@ -37,6 +37,8 @@ public:
     void setToolTip(int index, const QString& text);
     QString toolTip(int index) const;
     bool isOn(int index) const;
+    // Runs the button as a click would: opens its menu, or runs its command when enabled.
+    void activate(int index);
     bool isButtonDisabled(int index) const;
 
     void setRightAligned(bool on);
@@ -52,6 +54,9 @@ public:
     QMenu* overflowMenu();
     int buttonAt(const QPoint& pos) const;
     int hotButton() const { return m_hot; }
+    // The button the keyboard is on (the arrow keys move it, Space or Return presses it);
+    // -1 before the bar had the focus.
+    int keyButton() const { return m_key; }
     int pressedButton() const { return m_pressed; }
 
     QSize sizeHint() const override;
@@ -66,6 +71,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -81,6 +89,8 @@ private:
         QRect rect;
     };
     void layoutButtons() const;
+    void openMenu(QMenu* menu, const QRect& under);
+    void moveKeyButton(int from, int step);
     QFont barFont(bool bold) const;
     void drawArrow(class QPainter& p, const QRect& r, int kind) const;
     void drawButton(class QPainter& p, const QRect& r, const QString& text, bool bold, bool disabled, bool hot,
@@ -92,6 +102,7 @@ private:
     mutable bool m_relayout = true;
     mutable int m_layoutWidth = -1;
     int m_hot = -1;
+    int m_key = -1;
     int m_pressed = -1;
     bool m_rightAligned = false;
     bool m_upwards = false;

@@ -3,7 +3,6 @@
 #include <QColor>
 #include <QString>
 #include <QWidget>
-
 #include <cstdint>
 
 // The income/expense panel at the top of the navigation bar: three horizontal bars
@@ -35,6 +34,7 @@ public:
     void setCurrencySymbol(const QString& symbol);
 
     Mode mode() const { return m_mode; }
+    QString currencySymbol() const { return m_currency; }
     QString title() const { return m_title; }
     QString subtitle() const { return m_subtitle; }
     QString text() const { return m_text; }

@@ -31,6 +31,7 @@ public:
     void setSeries(const QVector<Series>& series);
     const QVector<Series>& series() const { return m_series; }
     void setLabels(const QStringList& labels);
+    const QStringList& labels() const { return m_labels; }
     void setExtra(const QVector<double>& values, const QColor& colour);
     void setReference(double value, const QColor& colour);
     // -1: none.

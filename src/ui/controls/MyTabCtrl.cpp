@@ -2,6 +2,7 @@
 
 #include "ui/Theme.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -184,6 +185,26 @@ void CMyTabCtrl::paintEvent(QPaintEvent*)
     }
 }
 
+void CMyTabCtrl::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Left:
+        selectTab(m_selected - 1);
+        break;
+    case Qt::Key_Right:
+        selectTab(m_selected + 1);
+        break;
+    case Qt::Key_Home:
+        selectTab(0);
+        break;
+    case Qt::Key_End:
+        selectTab(count() - 1);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
 void CMyTabCtrl::focusInEvent(QFocusEvent*)
 {
     update();
@@ -196,8 +217,12 @@ void CMyTabCtrl::focusOutEvent(QFocusEvent*)
 
 void CMyTabCtrl::mousePressEvent(QMouseEvent* event)
 {
-    const int index = tabAt(event->position().toPoint());
-    if (index >= 0 && index != m_selected) {
+    selectTab(tabAt(event->position().toPoint()));
+}
+
+void CMyTabCtrl::selectTab(int index)
+{
+    if (index >= 0 && index < count() && index != m_selected) {
         m_selected = index;
         update();
         emit clicked();

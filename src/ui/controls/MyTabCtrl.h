@@ -27,6 +27,8 @@ public:
     int selectedIndex() const { return m_selected; }
     // Repaints only when the selection changes; an index out of range is ignored.
     void setSelectedIndex(int index);
+    // Selects the tab as a click on it would (emits clicked() when the selection changed).
+    void selectTab(int index);
     // Fill colour of one tab; an invalid colour removes it.
     void setTabColour(int index, const QColor& colour);
     // The dialog's colours replace the white background and black selected text.
@@ -46,6 +48,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 

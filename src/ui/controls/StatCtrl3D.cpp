@@ -38,6 +38,11 @@ void C3DStatCtrl::setValues(const QVector<double>& values)
     update();
 }
 
+QString C3DStatCtrl::shareText(double share)
+{
+    return QString::number(ChartScale::sharePercent(share)) + QLatin1Char('%');
+}
+
 QVector<double> C3DStatCtrl::shares() const
 {
     const std::vector<double> s = ChartScale::shares(std::vector<double>(m_values.begin(), m_values.end()));
@@ -141,7 +146,7 @@ void C3DStatCtrl::paintPie(QPainter& p, const QRect& area) const
         const double middle = (start + s[i] / 2) * twoPi;
         start += s[i];
         const QPointF at(centre.x() + std::cos(middle) * rx * 2 / 3, centre.y() + std::sin(middle) * ry * 2 / 3);
-        const QString label = QString::number(ChartScale::sharePercent(s[i])) + QLatin1Char('%');
+        const QString label = shareText(s[i]);
         const int w = fm.horizontalAdvance(label);
         const QPointF origin(at.x() - w / 2.0, at.y() + fm.ascent() / 2.0 - 1);
         if (darkGround) {

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <QWidget>
 
@@ -21,6 +22,13 @@ public:
 
     void setTitle(const QString& title);
     void setValues(const QVector<double>& values);
+    // What each value stands for; not drawn (the view's list beside the pie names them),
+    // but read out with the value's share.
+    void setLabels(const QStringList& labels) { m_labels = labels; }
+    const QStringList& labels() const { return m_labels; }
+    QString title() const { return m_title; }
+    // A share (0..1) as its slice is labelled: whole percent and "%".
+    static QString shareText(double share);
     const QVector<double>& values() const { return m_values; }
     QVector<double> shares() const;
 
@@ -38,4 +46,5 @@ protected:
 private:
     QString m_title;
     QVector<double> m_values;
+    QStringList m_labels;
 };

@@ -196,6 +196,10 @@ void CStatProzentDlg::rebuild()
     for (double v : m_model.pieValues())
         values.append(v);
     m_pie->setValues(values);
+    QStringList labels;
+    for (const DistributionModel::Entry& entry : m_model.entries())
+        labels.append(plainText(entry.name));
+    m_pie->setLabels(labels);
     m_pie->setTitle(QString());
 
     m_list->clear();
