@@ -56,6 +56,7 @@
 #include "ui/dialogs/OptionSpaltenDlg.h"
 #include "ui/dialogs/OptionStandardDlg.h"
 #include "ui/dialogs/OptionWaehrungDlg.h"
+#include "ui/dialogs/PaypalDlg.h"
 #include "ui/dialogs/PersonEditDlg.h"
 #include "ui/dialogs/QifImportDlg.h"
 #include "ui/dialogs/RegelDlgs.h"
@@ -163,6 +164,7 @@ private:
     CRegel m_rule;
     CBankingKonto m_bankAccount;
     CBankingKonto m_csvAccount;
+    CBankingKonto m_paypalAccount;
     Period m_period;
     SearchCriteria m_criteria;
     BookingColumns m_columns;
@@ -198,6 +200,8 @@ void TestAccessibility::initTestCase()
     m_bankAccount.m_name = "Girokonto";
     m_csvAccount.m_name = "Kreditkarte";
     m_csvAccount.m_kind = 2;
+    m_paypalAccount.m_name = "Paypal";
+    m_paypalAccount.m_kind = BankKind::Paypal;
     m_entry = std::make_unique<BookingEntry>(m_booking);
 }
 
@@ -307,6 +311,9 @@ void TestAccessibility::everyDialogNamesItsControls_data()
     add("CBankKontenDlg", [](QWidget* p) { return new CBankKontenDlg(p); });
     add("CUniHbciKontoDlg", [this](QWidget* p) { return new CUniHbciKontoDlg(m_bankAccount, p); });
     add("CUniCsvImportDlg", [this](QWidget* p) { return new CUniCsvImportDlg(m_csvAccount, p); });
+    add("CUniPaypalDlg", [this](QWidget* p) { return new CUniPaypalDlg(m_paypalAccount, p); });
+    add("CUniPaypalZugangDlg",
+        [](QWidget* p) { return new CUniPaypalZugangDlg("Paypal", PaypalNvp::Credentials{}, true, p); });
     add("CUniBankingRunDlg", [this](QWidget* p) { return new CUniBankingRunDlg(m_bankAccount, false, p); });
     add("CUniBankingErrorDlg",
         [](QWidget* p) { return new CUniBankingErrorDlg("Girokonto", 9050, "Die Nachricht enth\xe4lt Fehler.", p); });
