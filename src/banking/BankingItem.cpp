@@ -2,6 +2,8 @@
 
 #include "base/Cp1252.h"
 
+#include <type_traits>
+
 CBankingItem::CBankingItem() : CVarData(TypeCode)
 {
     Init();
@@ -135,3 +137,6 @@ std::string JoinedLowerText(const std::string& text)
     }
     return toLowerCp1252(joined);
 }
+
+// Imports hold turnovers by the hundred thousand in growing vectors: they must move.
+static_assert(std::is_nothrow_move_constructible_v<CBankingItem>);

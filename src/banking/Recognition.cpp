@@ -8,9 +8,11 @@
 #include "store/Buchung.h"
 #include "store/MasterData.h"
 #include "store/Stammdaten.h"
+#include "store/VarBase.h"
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 namespace {
 
@@ -375,6 +377,10 @@ bool RecognizeTurnovers(uint32_t bankAccount, RecognitionLookups* lookups)
         }
     }
 
+    // The marks go to the store in one batch rather than one locked write each.
+    std::optional<StoreBatch> batch;
+    if (!items.empty())
+        batch.emplace();
     bool changed = false;
     if (chequeBook) {
         for (CBankingItem& item : items) {
@@ -465,6 +471,9 @@ AutoBookResult AutoBook(uint32_t bankAccount)
                 items.push_back(item);
         }
     }
+    std::optional<StoreBatch> batch;
+    if (!items.empty())
+        batch.emplace();
     for (CBankingItem& item : items) {
         if (chequeBook && item.m_chequeMark) {
             CBuchung booking;

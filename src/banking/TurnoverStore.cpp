@@ -5,9 +5,11 @@
 #include "banking/fints/HbciKonto.h"
 #include "base/MessageSink.h"
 #include "base/StringTable.h"
+#include "store/VarBase.h"
 
 #include <algorithm>
 #include <set>
+#include <unordered_map>
 
 namespace TurnoverStore {
 
@@ -26,6 +28,11 @@ bool sameTexts(const CBankingItem& stored, const CHbciUmsatz& fetched)
 bool isTurnover(const CHbciUmsatz& e)
 {
     return e.kind == 2 && e.date.isSet();
+}
+
+uint64_t dupKey(const Date& date, int64_t amount)
+{
+    return uint64_t(date.toDisk()) << 32 ^ uint32_t(amount);
 }
 
 } // namespace
@@ -88,6 +95,7 @@ TurnoverImport ImportHbciResult(CBankingKonto& account, const CHbciKonto& konto,
             last = e.date;
     }
 
+    StoreBatch batch;
     // Collected first: records are rewritten while we go, which an iteration must not see.
     std::vector<CBankingItem> stored;
     {
@@ -97,6 +105,14 @@ TurnoverImport ImportHbciResult(CBankingKonto& account, const CHbciKonto& konto,
                 stored.push_back(item);
         }
     }
+    // The fetched entries by date and amount, each list in the result's order, so that a
+    // stored turnover cancels the first entry that matches it, as a scan in order would.
+    std::unordered_map<uint64_t, std::vector<size_t>> byKey;
+    for (size_t i = 0; i < result.entries.size(); ++i) {
+        const CHbciUmsatz& e = result.entries[i];
+        if (isTurnover(e) && !e.amountTooLarge)
+            byKey[dupKey(e.date, e.amount)].push_back(i);
+    }
     std::vector<bool> dropped(result.entries.size(), false);
     for (CBankingItem& item : stored) {
         if (item.m_new) {
@@ -105,11 +121,12 @@ TurnoverImport ImportHbciResult(CBankingKonto& account, const CHbciKonto& konto,
         }
         if (!first.isSet() || item.m_date < first || item.m_date > last)
             continue;
-        for (size_t i = 0; i < result.entries.size(); ++i) {
+        const auto found = byKey.find(dupKey(item.m_date, item.m_amount));
+        if (found == byKey.end())
+            continue;
+        for (const size_t i : found->second) {
             const CHbciUmsatz& e = result.entries[i];
-            if (dropped[i] || !isTurnover(e) || e.amountTooLarge)
-                continue;
-            if (e.amount == item.m_amount && e.date == item.m_date && e.counterBankCode == item.m_counterBankCode &&
+            if (!dropped[i] && e.date == item.m_date && e.counterBankCode == item.m_counterBankCode &&
                 e.counterAccount == item.m_counterAccount && sameTexts(item, e)) {
                 dropped[i] = true;
                 break;
@@ -150,6 +167,7 @@ bool RemoveTurnovers(const std::vector<uint32_t>& ids)
 {
     if (ids.empty() || ShowMessageId(242, DeleteQuestion) != MessageResult::Ok)
         return false;
+    StoreBatch batch;
     for (const uint32_t id : ids) {
         CBankingItem item;
         if (!item.Read(id))
@@ -164,6 +182,7 @@ bool DeleteTurnovers(const std::vector<uint32_t>& ids)
 {
     if (ids.empty() || ShowMessageId(243, DeleteQuestion) != MessageResult::Ok)
         return false;
+    StoreBatch batch;
     for (const uint32_t id : ids) {
         CBankingItem item;
         if (!item.Read(id))
@@ -178,6 +197,7 @@ bool DeleteBankAccounts(const std::vector<uint32_t>& ids)
 {
     if (ids.empty() || ShowMessageId(251, DeleteQuestion) != MessageResult::Ok)
         return false;
+    StoreBatch batch;
     std::set<uint32_t> gone;
     for (const uint32_t id : ids) {
         CBankingKonto account;

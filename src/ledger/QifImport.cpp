@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -496,8 +497,12 @@ QifImport::Outcome QifImport::write(const AddRecord& add)
 {
     const AddRecord adder = add ? add : [](CVarData& record) { return record.Add(); };
     CVarBase& base = GetGlobalBase();
-    // One open file for the whole import instead of one per record.
+    // One open file for the whole import instead of one per record; the batch also keeps
+    // the header lock, so the records don't take it one by one. A crash half-way leaves
+    // the records added so far (the batch promises no more); the undo below covers a
+    // failed write.
     const bool held = base.Open();
+    std::optional<StoreBatch> batch(std::in_place, base);
     std::vector<std::pair<int, uint32_t>> written;
     written.reserve(m_bookings.size() + m_accounts.size() + m_categories.size() + m_persons.size());
     bool ok = true;
@@ -597,6 +602,7 @@ QifImport::Outcome QifImport::write(const AddRecord& add)
                 outcome = Outcome::PartlyUndone;
         }
     }
+    batch.reset();
     if (held)
         base.Close();
     GetMasterData().reload();

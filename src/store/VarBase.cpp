@@ -16,6 +16,9 @@
 //   dropped when a complete copy with the same id exists, else it is taken back;
 // - adding, moving and rewriting hold the header lock for the whole operation, so two
 //   processes never pick the same free run or append at the same place.
+// A batch (StoreBatch) holds the header lock over many operations. It keeps these rules:
+// the next id on disk stays ahead of every id written (reserved in steps), and every
+// record's blocks are written when the operation runs, not at the end of the batch.
 
 #include "store/VarBase.h"
 
@@ -40,6 +43,9 @@ namespace {
 constexpr auto LockRetryInterval = std::chrono::milliseconds(500);
 constexpr auto LockTimeout = std::chrono::milliseconds(5000);
 constexpr uint64_t PageSize = 4096;
+// Ids a batch reserves on disk at a time: one header write per this many adds.
+constexpr uint32_t BatchIdReserve = 4096;
+constexpr uint64_t NoTailLock = UINT64_MAX;
 
 std::atomic<long> g_crashAfterPieces{-1};
 
@@ -74,6 +80,18 @@ struct CVarBase::Impl
     bool refusalShown = false;
     // The cause of the last file error shown (0 none since the last successful transfer).
     int shownError = 0;
+    // A running batch: its depth, the header as it stands (with the true next id) and the
+    // next id the header on disk holds (every id below it may be used).
+    int batchDepth = 0;
+    uint8_t batchHeader[256] = {};
+    uint32_t batchReserved = 0;
+    // The file's length while a batch runs: nobody else can change it then, so it is
+    // followed through our own writes instead of asked for each time.
+    uint64_t batchLength = 0;
+    // Where the batch's own lock begins (it runs to any length: from block 1, or from the
+    // end of the file where the adds go), so that the records it covers need no lock call
+    // each; NoTailLock when neither could be taken.
+    uint64_t tailLockFrom = NoTailLock;
 };
 
 CVarBase::CVarBase(std::string fileName) : m_impl(new Impl)
@@ -95,6 +113,7 @@ void CVarBase::setCrashAfterWritePieces(long pieces)
 
 void CVarBase::SetFileName(const std::string& fileName)
 {
+    dropBatch();
     if (IsOpen()) {
         m_impl->openCount = 1;
         Close();
@@ -119,6 +138,7 @@ bool CVarBase::IsOpen() const
 
 void CVarBase::setReadOnly(bool readOnly)
 {
+    dropBatch();
     if (IsOpen()) {
         m_impl->openCount = 1;
         Close();
@@ -173,6 +193,10 @@ void CVarBase::Close()
 
 uint32_t CVarBase::GetBlockCount()
 {
+    if (m_impl->batchDepth > 0 && m_impl->openCount > 0) {
+        const uint64_t blocks = (m_impl->batchLength + BlockSize - 1) / BlockSize;
+        return blocks > UINT32_MAX ? UINT32_MAX : uint32_t(blocks);
+    }
     struct stat st;
     if (m_impl->openCount > 0) {
         if (::fstat(m_impl->fd, &st) != 0)
@@ -186,6 +210,10 @@ uint32_t CVarBase::GetBlockCount()
 
 uint32_t CVarBase::wholeBlockCount()
 {
+    if (m_impl->batchDepth > 0 && m_impl->openCount > 0) {
+        const uint64_t blocks = m_impl->batchLength / BlockSize;
+        return blocks > UINT32_MAX ? UINT32_MAX : uint32_t(blocks);
+    }
     struct stat st;
     if (m_impl->openCount > 0 ? ::fstat(m_impl->fd, &st) != 0 : ::stat(GetFileName().c_str(), &st) != 0)
         return 0;
@@ -195,6 +223,7 @@ uint32_t CVarBase::wholeBlockCount()
 
 bool CVarBase::DeleteFile()
 {
+    dropBatch();
     if (IsOpen()) {
         m_impl->openCount = 1;
         Close();
@@ -212,6 +241,9 @@ bool CVarBase::DeleteFile()
 
 uint32_t CVarBase::PeekNextId()
 {
+    // A lock call of our own over the header would give up the batch's lock on it.
+    if (m_impl->batchDepth > 0)
+        return readLe32(m_impl->batchHeader + 4);
     struct stat st;
     if (!IsOpen() && ::stat(GetFileName().c_str(), &st) != 0)
         return errno == ENOENT ? 1 : 0;
@@ -308,6 +340,8 @@ bool CVarBase::writeAt(uint64_t offset, const uint8_t* buffer, size_t length)
             return false;
         }
         done += size_t(r);
+        if (m_impl->batchDepth > 0)
+            m_impl->batchLength = std::max<uint64_t>(m_impl->batchLength, offset + done);
     }
     m_impl->shownError = 0;
     return true;
@@ -321,6 +355,10 @@ bool CVarBase::ReadHeader(uint8_t header[256])
         return refuseWrite();
     if (!Open())
         return false;
+    if (m_impl->batchDepth > 0) {
+        std::memcpy(header, m_impl->batchHeader, BlockSize);
+        return true;
+    }
     if (lockRange(0, BlockSize, true) != LockResult::Ok) {
         Close();
         return false;
@@ -348,6 +386,12 @@ bool CVarBase::ReadHeader(uint8_t header[256])
 
 bool CVarBase::WriteHeader(const uint8_t header[256], bool write)
 {
+    if (m_impl->batchDepth > 0) {
+        if (write)
+            std::memcpy(m_impl->batchHeader, header, BlockSize);
+        Close();
+        return true;
+    }
     bool ok = true;
     if (write && !writeAt(0, header, BlockSize)) {
         showFileError(errno);
@@ -356,6 +400,105 @@ bool CVarBase::WriteHeader(const uint8_t header[256], bool write)
     unlockRange(0, BlockSize);
     Close();
     return ok;
+}
+
+bool CVarBase::commitNextId(uint8_t header[256], uint32_t next)
+{
+    Impl& d = *m_impl;
+    writeLe32(header + 4, next);
+    if (d.batchDepth == 0) {
+        if (writeAt(0, header, BlockSize))
+            return true;
+        showFileError(errno);
+        return false;
+    }
+    // Every id below the reserved one may already be in use in the file.
+    if (next > d.batchReserved) {
+        uint8_t onDisk[BlockSize];
+        std::memcpy(onDisk, header, BlockSize);
+        const uint32_t reserved = next > UINT32_MAX - BatchIdReserve ? UINT32_MAX : next + BatchIdReserve;
+        writeLe32(onDisk + 4, reserved);
+        if (!writeAt(0, onDisk, BlockSize)) {
+            showFileError(errno);
+            return false;
+        }
+        d.batchReserved = reserved;
+    }
+    std::memcpy(d.batchHeader, header, BlockSize);
+    return true;
+}
+
+bool CVarBase::inBatch() const
+{
+    return m_impl->batchDepth > 0;
+}
+
+bool CVarBase::beginBatch()
+{
+    Impl& d = *m_impl;
+    if (d.batchDepth > 0) {
+        ++d.batchDepth;
+        return true;
+    }
+    if (d.readOnly)
+        return false;
+    uint8_t header[BlockSize];
+    // ReadHeader takes an open count and the lock; both stay with the batch until its end.
+    if (!ReadHeader(header))
+        return false;
+    std::memcpy(d.batchHeader, header, BlockSize);
+    d.batchReserved = readLe32(header + 4);
+    struct stat st;
+    d.batchLength = ::fstat(d.fd, &st) == 0 ? uint64_t(st.st_size) : 0;
+    // One lock over all records, else over the end of the file where the adds go, spares
+    // each record its own lock call. Each is tried once, without waiting: a reader in
+    // another process only costs the batch this shortcut, and its records are then
+    // locked one by one.
+    auto lockFrom = [&](uint64_t from) {
+        struct flock fl = {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = off_t(from);
+        fl.l_len = 0;
+        return ::fcntl(d.fd, F_OFD_SETLK, &fl) == 0;
+    };
+    const uint64_t tail = (d.batchLength + BlockSize - 1) / BlockSize * BlockSize;
+    d.tailLockFrom = lockFrom(BlockSize) ? BlockSize : lockFrom(tail) ? tail : NoTailLock;
+    d.batchDepth = 1;
+    if (!d.indexLoaded)
+        LoadIndex();
+    return true;
+}
+
+uint64_t CVarBase::lockableLength(uint64_t offset, uint64_t length) const
+{
+    const uint64_t tail = m_impl->batchDepth > 0 ? m_impl->tailLockFrom : NoTailLock;
+    if (offset + length <= tail)
+        return length;
+    return offset >= tail ? 0 : tail - offset;
+}
+
+void CVarBase::endBatch()
+{
+    Impl& d = *m_impl;
+    if (d.batchDepth == 0 || --d.batchDepth > 0)
+        return;
+    // The true next id replaces the reservation: no other process could take an id meanwhile.
+    if (readLe32(d.batchHeader + 4) != d.batchReserved && d.fd >= 0 && !writeAt(0, d.batchHeader, BlockSize))
+        showFileError(errno);
+    if (d.fd >= 0) {
+        if (d.tailLockFrom != NoTailLock)
+            unlockRange(d.tailLockFrom, 0);
+        unlockRange(0, BlockSize);
+    }
+    d.tailLockFrom = NoTailLock;
+    Close();
+}
+
+void CVarBase::dropBatch()
+{
+    m_impl->batchDepth = 0;
+    m_impl->tailLockFrom = NoTailLock;
 }
 
 bool CVarBase::ReadBlocks(uint32_t count, uint32_t first, uint8_t* buffer)
@@ -373,8 +516,10 @@ bool CVarBase::ReadBlocks(uint32_t count, uint32_t first, uint8_t* buffer)
     const size_t length = size_t(m) * BlockSize;
     // Block 0 is guarded by the header lock alone: a lock call of our own over it would
     // replace a header lock this process holds (locks of one open file merge).
+    // Inside a batch no other process writes (every writer takes the header lock first), so
+    // our own reads need no lock.
     const uint64_t lockOffset = first == 0 ? BlockSize : offset;
-    const uint64_t lockLength = offset + length - lockOffset;
+    const uint64_t lockLength = m_impl->batchDepth > 0 ? 0 : offset + length - lockOffset;
     if (lockLength > 0 && lockRange(lockOffset, lockLength, false) != LockResult::Ok) {
         Close();
         return false;
@@ -408,14 +553,15 @@ bool CVarBase::WriteBytesInBlocks(uint32_t first, uint32_t count, uint32_t offse
     if (!Open())
         return false;
     const uint64_t offset = uint64_t(first) * BlockSize;
-    const uint64_t rangeLength = uint64_t(count) * BlockSize;
-    if (lockRange(offset, rangeLength, true) != LockResult::Ok) {
+    const uint64_t rangeLength = lockableLength(offset, uint64_t(count) * BlockSize);
+    if (rangeLength > 0 && lockRange(offset, rangeLength, true) != LockResult::Ok) {
         Close();
         return false;
     }
     const bool ok = writeAt(offset + offsetInRange, bytes, length);
     const int error = errno;
-    unlockRange(offset, rangeLength);
+    if (rangeLength > 0)
+        unlockRange(offset, rangeLength);
     Close();
     if (!ok)
         showFileError(error);
@@ -578,6 +724,16 @@ uint32_t CVarBase::unusedIdFrom(uint32_t start) const
             ++candidate;
     }
     return candidate > UINT32_MAX ? 0 : uint32_t(candidate);
+}
+
+StoreBatch::StoreBatch(CVarBase& base) : m_base(base), m_active(base.beginBatch()) {}
+
+StoreBatch::StoreBatch() : StoreBatch(GetGlobalBase()) {}
+
+StoreBatch::~StoreBatch()
+{
+    if (m_active)
+        m_base.endBatch();
 }
 
 CVarBase& GetGlobalBase()

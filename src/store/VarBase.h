@@ -48,6 +48,9 @@ public:
     // The longest serialized form a record may have: what a read gives back whole.
     static constexpr uint32_t MaxRecordLength = 241 * PayloadSize;
 
+    // Whether a batch (StoreBatch) holds the file open and its header lock.
+    bool inBatch() const;
+
     // Test seam: after this many more page-sized pieces of block writes, the process
     // kills itself (SIGKILL), leaving the file as a crash at that moment would. The
     // kernel writes a regular file page by page and a fatal signal can only stop a
@@ -57,6 +60,7 @@ public:
 
 private:
     friend class CVarData;
+    friend class StoreBatch;
     struct Impl;
     Impl* m_impl;
 
@@ -76,9 +80,22 @@ private:
     // Refuses a write in read-only mode (false), with its one message.
     bool refuseWrite();
 
-    // The header lock stays held from ReadHeader to WriteHeader.
+    // The header lock stays held from ReadHeader to WriteHeader. Inside a batch both work
+    // on the batch's copy of the header and leave the lock alone.
     bool ReadHeader(uint8_t header[256]);
     bool WriteHeader(const uint8_t header[256], bool write);
+    // Puts a new next id into the header; the caller holds the header lock. Outside a
+    // batch it is written at once; inside one, ids are reserved on disk ahead in steps, so
+    // that the file never holds a record whose id the header has not handed out.
+    bool commitNextId(uint8_t header[256], uint32_t next);
+    bool beginBatch();
+    void endBatch();
+    // Forgets a batch whose file was closed under it (the lock went with the handle).
+    void dropBatch();
+    // How much of a range, from its start, still needs a lock call: inside a batch the
+    // batch's own lock covers the end of the file, and a lock call of ours over part of it
+    // would replace that lock there (locks of one open file merge).
+    uint64_t lockableLength(uint64_t offset, uint64_t length) const;
     bool ReadBlocks(uint32_t count, uint32_t first, uint8_t* buffer);
     bool WriteBlocks(uint32_t count, uint32_t first, const uint8_t* buffer);
     // Writes bytes inside one block range (locked as whole blocks).
@@ -102,6 +119,38 @@ private:
     // shorter last block means the file was cut, and a record reaching into it is not
     // complete.
     uint32_t wholeBlockCount();
+};
+
+// Keeps one store's file open and its header lock held over a run of record operations
+// (an import, a recognition pass), so that each Add and Write no longer opens the file,
+// takes the lock and reads and writes the header of its own. Other processes wait for
+// the end of the batch before they change the file. When no other process was reading
+// as it began, the batch locks all records, and other processes wait to read too (as
+// long as the engine waits for a lock; a batch is meant for seconds, not minutes).
+//
+// What a crash in the middle of a batch leaves: every record whose Add or Write returned
+// before the crash, exactly as if there had been no batch. Ids are reserved in the header
+// ahead of the records that use them, and every record is written to the file when it is
+// added, so the file never holds a record the header has not handed out; a crash only
+// leaves ids unused, which are never handed out again. A batch is no transaction: whoever
+// needs all or nothing (the QIF import) still undoes what it added.
+//
+// Batches nest (the inner one does nothing). When the batch cannot begin (the file can't
+// be opened or the lock not taken within its time), active() is false and the operations
+// inside work one by one as usual.
+class StoreBatch
+{
+public:
+    explicit StoreBatch(CVarBase& base);
+    StoreBatch();
+    ~StoreBatch();
+    StoreBatch(const StoreBatch&) = delete;
+    StoreBatch& operator=(const StoreBatch&) = delete;
+    bool active() const { return m_active; }
+
+private:
+    CVarBase& m_base;
+    bool m_active;
 };
 
 // The book's shared store; its file name is set at start-up to daten/kelvor4.vdt below

@@ -10,12 +10,38 @@
 #include <cstring>
 #include <new>
 
-CVarBuffer::CVarBuffer(bool storing) : m_start(new (std::nothrow) uint8_t[Capacity]()), m_storing(storing)
+namespace {
+
+// One storing buffer per thread is kept for the next record: an import writes records by
+// the hundred thousand, and a fresh 60000-byte block each time costs the allocator's
+// trimming and the kernel's page faults.
+thread_local std::unique_ptr<uint8_t[]> t_spareStoringBuffer;
+
+std::unique_ptr<uint8_t[]> storingBuffer()
+{
+    if (t_spareStoringBuffer)
+        return std::move(t_spareStoringBuffer);
+    return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[CVarBuffer::Capacity]);
+}
+
+} // namespace
+
+// Storing writes every byte it counts, so only a loading buffer needs its zeros (fields
+// past the stored bytes read as zero).
+CVarBuffer::CVarBuffer(bool storing)
+    : m_start(storing ? storingBuffer() : std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[Capacity]())),
+      m_storing(storing)
 {
     if (!storing && m_start) {
         m_source = m_start.get();
         m_sourceLength = Capacity;
     }
+}
+
+CVarBuffer::~CVarBuffer()
+{
+    if (m_storing && m_start && !t_spareStoringBuffer)
+        t_spareStoringBuffer = std::move(m_start);
 }
 
 CVarBuffer::CVarBuffer(const uint8_t* bytes, size_t count)

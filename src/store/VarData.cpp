@@ -76,13 +76,13 @@ CVarData::~CVarData()
     endIteration();
 }
 
-CVarData::CVarData(const CVarData& other)
+CVarData::CVarData(const CVarData& other) noexcept
     : m_id(other.m_id), m_used(other.m_used), m_typeCode(other.m_typeCode), m_firstBlock(other.m_firstBlock),
       m_blockCount(other.m_blockCount)
 {
 }
 
-CVarData& CVarData::operator=(const CVarData& other)
+CVarData& CVarData::operator=(const CVarData& other) noexcept
 {
     // The iteration state belongs to this object's own running iteration; it is never copied.
     if (this != &other) {
@@ -158,13 +158,7 @@ bool CVarData::Add(CVarBase* store)
         id = base.unusedIdFrom(id);
     else if (id == 0 || maxId >= id)
         id = maxId + 1;
-    bool ok = id != 0;
-    if (ok) {
-        putLe32(header + 4, id + 1);
-        ok = base.writeAt(0, header, BlockSize);
-        if (!ok)
-            base.showFileError(errno);
-    }
+    bool ok = id != 0 && base.commitNextId(header, id + 1);
     const uint32_t oldId = m_id;
     if (ok) {
         m_id = id;

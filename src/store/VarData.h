@@ -19,6 +19,9 @@ public:
     static constexpr size_t Capacity = 60000;
 
     explicit CVarBuffer(bool storing);
+    ~CVarBuffer();
+    CVarBuffer(CVarBuffer&&) noexcept = default;
+    CVarBuffer& operator=(CVarBuffer&&) noexcept = default;
     bool isValid() const { return m_storing ? m_start != nullptr : m_source != nullptr; }
     bool isStoring() const { return m_storing; }
 
@@ -117,8 +120,10 @@ class CVarData
 public:
     explicit CVarData(int typeCode);
     virtual ~CVarData();
-    CVarData(const CVarData& other);
-    CVarData& operator=(const CVarData& other);
+    // noexcept, so that the records' own moves are too and a growing vector of records moves
+    // them instead of copying every text of every record.
+    CVarData(const CVarData& other) noexcept;
+    CVarData& operator=(const CVarData& other) noexcept;
 
     virtual void Init() = 0;
     virtual void Serialize(CVarBuffer& buffer) = 0;

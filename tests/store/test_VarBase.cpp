@@ -4,6 +4,7 @@
 #include "base/StringTable.h"
 #include "test_VarBaseFixture.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <thread>
@@ -452,4 +453,107 @@ TEST_F(EngineTest, LockHeldByAnotherOpenFileIsWaitedForThenTheOperationFailsSile
     TestRecord t = makeRecord(4, 20);
     EXPECT_TRUE(t.Add());
     EXPECT_EQ(t.m_id, 3u);
+}
+
+// Whether some other open file holds a lock on this block (asked without waiting).
+static bool blockLockedElsewhere(const std::string& path, uint32_t block)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    struct flock fl = {};
+    fl.l_type = F_RDLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = off_t(block) * 256;
+    fl.l_len = 256;
+    const bool locked = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+    ::close(fd);
+    return locked;
+}
+
+TEST_F(EngineTest, BatchKeepsTheHeaderLockAndEndsWithTheFileSingleOperationsWouldLeave)
+{
+    TestRecord moved = makeRecord(1, 20);
+    ASSERT_TRUE(moved.Add());
+    TestRecord gone = makeRecord(2, 20);
+    ASSERT_TRUE(gone.Add());
+    std::vector<uint32_t> added;
+    {
+        StoreBatch batch(*base);
+        ASSERT_TRUE(batch.active());
+        // The header, and with nobody reading, every record and what is appended.
+        EXPECT_TRUE(blockLockedElsewhere(path, 0));
+        EXPECT_TRUE(blockLockedElsewhere(path, 1));
+        EXPECT_TRUE(blockLockedElsewhere(path, 100));
+        {
+            StoreBatch inner(*base);
+            EXPECT_TRUE(inner.active());
+        }
+        EXPECT_TRUE(base->inBatch());
+        for (int i = 0; i < 3; ++i) {
+            TestRecord r = makeRecord(10 + i, 100);
+            ASSERT_TRUE(r.Add());
+            added.push_back(r.m_id);
+        }
+        moved.text = TestRecord::textForLength(700);
+        ASSERT_TRUE(moved.Write());
+        gone.m_used = 0;
+        ASSERT_TRUE(gone.Write());
+        // The header on disk is ahead of every id handed out, so a crash now leaves no record
+        // with an id the header never gave.
+        EXPECT_GT(le32(fileBytes().data() + 4), added.back());
+        EXPECT_EQ(base->PeekNextId(), added.back() + 1);
+    }
+    EXPECT_FALSE(base->inBatch());
+    EXPECT_FALSE(base->IsOpen());
+    EXPECT_FALSE(blockLockedElsewhere(path, 0));
+    EXPECT_FALSE(blockLockedElsewhere(path, 1));
+    EXPECT_EQ(le32(fileBytes().data() + 4), added.back() + 1) << "the reservation is given back";
+    EXPECT_EQ(added, (std::vector<uint32_t>{3, 4, 5}));
+
+    reopen();
+    std::vector<int32_t> numbers;
+    for (const TestRecord& r : readAll<TestRecord>())
+        numbers.push_back(r.number);
+    std::sort(numbers.begin(), numbers.end());
+    EXPECT_EQ(numbers, (std::vector<int32_t>{1, 10, 11, 12}));
+    TestRecord back;
+    ASSERT_TRUE(back.Read(moved.m_id));
+    EXPECT_EQ(back.text.size(), moved.text.size());
+    TestRecord next = makeRecord(20, 20);
+    ASSERT_TRUE(next.Add());
+    EXPECT_EQ(next.m_id, 6u);
+    EXPECT_TRUE(sink.messages.empty());
+
+    // A reader in another process as the batch begins keeps its records readable: the batch
+    // then locks only the end of the file, and records elsewhere one by one.
+    {
+        const int reader = ::open(path.c_str(), O_RDONLY);
+        ASSERT_GE(reader, 0);
+        struct flock fl = {};
+        fl.l_type = F_RDLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = 256;
+        fl.l_len = 256;
+        ASSERT_EQ(::fcntl(reader, F_OFD_SETLK, &fl), 0);
+        {
+            StoreBatch batch(*base);
+            ASSERT_TRUE(batch.active());
+            EXPECT_FALSE(blockLockedElsewhere(path, 1));
+            EXPECT_TRUE(blockLockedElsewhere(path, 100));
+            TestRecord more = makeRecord(21, 20);
+            ASSERT_TRUE(more.Add());
+            back.text = TestRecord::textForLength(30);
+            EXPECT_TRUE(back.Write());
+        }
+        ::close(reader);
+        EXPECT_EQ(readAll<TestRecord>().size(), 6u);
+    }
+
+    // A read-only book takes no batch and says nothing about it; reads go on.
+    base->setReadOnly(true);
+    StoreBatch readOnly(*base);
+    EXPECT_FALSE(readOnly.active());
+    EXPECT_TRUE(back.Read(next.m_id));
+    EXPECT_TRUE(sink.messages.empty());
 }

@@ -1,5 +1,6 @@
 // Several processes on one file, and processes killed in the middle of record operations.
 
+#include "store/RecordFileCheck.h"
 #include "test_VarBaseFixture.h"
 
 #include <atomic>
@@ -427,6 +428,107 @@ TEST_F(EngineTest, ProcessKilledAtRandomMomentsLosesNothingComplete)
                 ++it;
             }
         }
+        if (HasFailure())
+            break;
+    }
+}
+
+// A batch cut short by a crash leaves what the same operations one by one would have left:
+// every add and rewrite that returned, the one running either whole or not at all, a file
+// the check finds clean, and no id that is handed out again. The records are of one block,
+// so that a crash can't tear one (a record across a page boundary can be torn with or
+// without a batch). The batch crosses its id reservation once, so that the header rewrite
+// in the middle of a batch is cut too.
+TEST_F(EngineTest, BatchCutShortKeepsEveryCompletedOperationAndChecksClean)
+{
+    constexpr int Adds = 4100; // past the first reservation of 4096 ids
+    TestRecord rewritten = makeRecord(1, 40);
+    ASSERT_TRUE(rewritten.Add());
+    const std::vector<uint8_t> initial = fileBytes();
+
+    // Crashes early (header, first adds, the rewrite), around the reservation's end, and never.
+    std::vector<long> crashes;
+    for (long p = 0; p < 12; ++p)
+        crashes.push_back(p);
+    for (long p = Adds - 8; p < Adds + 4; ++p)
+        crashes.push_back(p);
+    crashes.push_back(-1);
+    for (const long pieces : crashes) {
+        SCOPED_TRACE("crash after " + std::to_string(pieces) + " pieces");
+        writeFile(initial);
+        reopen();
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const pid_t pid = forkChild([&] {
+            ::close(fds[0]);
+            CVarBase store(path);
+            CVarBase::setCrashAfterWritePieces(pieces);
+            StoreBatch batch(store);
+            if (!batch.active())
+                ::_exit(3);
+            // Reports an operation once it returned: the id, and the record's number.
+            auto report = [&](uint32_t id, int32_t number) {
+                const int32_t message[2] = {int32_t(id), number};
+                if (::write(fds[1], message, sizeof message) != sizeof message)
+                    ::_exit(2);
+            };
+            TestRecord r;
+            if (!r.Read(rewritten.m_id, &store))
+                ::_exit(4);
+            r.number = 2;
+            r.text = textOf(2, 60);
+            if (!r.Write(&store))
+                ::_exit(5);
+            report(r.m_id, r.number);
+            for (int i = 0; i < Adds; ++i) {
+                TestRecord t = makeRecord(100 + i, 30 + i % 150);
+                if (!t.Add(&store))
+                    ::_exit(6);
+                report(t.m_id, t.number);
+            }
+        });
+        ::close(fds[1]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        const bool completed = WIFEXITED(status);
+        ASSERT_TRUE(completed ? WEXITSTATUS(status) == 0 : WTERMSIG(status) == SIGKILL);
+        std::map<uint32_t, int32_t> done;
+        int32_t message[2];
+        while (::read(fds[0], message, sizeof message) == sizeof message)
+            done[uint32_t(message[0])] = message[1];
+        ::close(fds[0]);
+        EXPECT_EQ(completed, pieces < 0);
+
+        const RecordFileCheck check(path);
+        EXPECT_EQ(check.state(), RecordFileCheck::State::Valid) << check.problem();
+        reopen();
+        const auto onDisk = recordsOnDisk("after the crash");
+        for (const auto& [id, number] : done) {
+            const auto it = onDisk.find(id);
+            ASSERT_NE(it, onDisk.end()) << "lost record " << id;
+            EXPECT_EQ(it->second.number, number) << id;
+        }
+        // Beyond what returned: at most the add under way, complete, or the rewrite's old form.
+        size_t extra = 0;
+        uint32_t highest = 0;
+        for (const auto& [id, t] : onDisk) {
+            highest = std::max(highest, id);
+            if (done.count(id))
+                continue;
+            ++extra;
+            if (id == rewritten.m_id)
+                EXPECT_EQ(t.number, 1);
+            else
+                EXPECT_EQ(t.number, 100 + int32_t(done.size()) - 1) << "only the add under way may be there";
+        }
+        EXPECT_LE(extra, 1u);
+        if (completed) {
+            EXPECT_EQ(done.size(), size_t(Adds) + 1);
+            EXPECT_EQ(le32(fileBytes().data() + 4), highest + 1);
+        }
+        TestRecord next = makeRecord(9, 20);
+        ASSERT_TRUE(next.Add());
+        EXPECT_GT(next.m_id, highest);
         if (HasFailure())
             break;
     }

@@ -6,6 +6,7 @@
 #include "base/IniFile.h"
 #include "base/MessageSink.h"
 #include "base/StringTable.h"
+#include "store/VarBase.h"
 
 #include <algorithm>
 #include <climits>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <unordered_map>
+#include <unordered_set>
 
 using namespace CsvText;
 
@@ -270,16 +272,17 @@ FileImportResult ImportCandidates(CBankingKonto& account, std::vector<CBankingIt
         byKey.emplace(DupKey{c.m_date.toDisk(), c.m_amount}, i);
     }
 
-    // Collected first: records are rewritten while we go, which an iteration must not see.
-    std::vector<CBankingItem> stored;
-    {
-        CBankingItem item;
-        while (item.Next())
-            if (item.m_kind == account.m_kind && item.m_bankAccount == account.m_id)
-                stored.push_back(item);
-    }
+    // One batch for the whole import: the file stays open and locked instead of once per record.
+    StoreBatch batch;
     std::vector<bool> dropped(candidates.size(), false);
-    for (CBankingItem& item : stored) {
+    // The stored turnovers are taken as the iteration gives them, not copied aside first (a
+    // big account holds hundreds of thousands). A rewrite that has to move a record can
+    // bring it up again further on: each id counts once.
+    std::unordered_set<uint32_t> seen;
+    CBankingItem item;
+    while (item.Next()) {
+        if (item.m_kind != account.m_kind || item.m_bankAccount != account.m_id || !seen.insert(item.m_id).second)
+            continue;
         if (item.m_new) {
             item.m_new = 0;
             item.Write();
@@ -296,18 +299,24 @@ FileImportResult ImportCandidates(CBankingKonto& account, std::vector<CBankingIt
             dropped[best] = true;
     }
 
+    // The added turnovers move to the front of the candidates, which then become the result.
+    size_t added = 0;
     for (size_t i = 0; i < candidates.size(); ++i) {
         if (dropped[i])
             continue;
-        CBankingItem item = candidates[i];
-        item.m_kind = account.m_kind;
-        item.m_bankAccount = account.m_id;
-        item.m_new = 1;
-        if (!item.Add())
+        CBankingItem& candidate = candidates[i];
+        candidate.m_kind = account.m_kind;
+        candidate.m_bankAccount = account.m_id;
+        candidate.m_new = 1;
+        if (!candidate.Add())
             break; // the store has told the user; what is missing comes with the next import
-        account.addCurrency(item.m_currency);
-        result.added.push_back(item);
+        account.addCurrency(candidate.m_currency);
+        if (added != i)
+            candidates[added] = std::move(candidate);
+        ++added;
     }
+    candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(added), candidates.end());
+    result.added = std::move(candidates);
     account.m_fetchFrom = last;
     account.Write();
     const size_t n = result.added.size();

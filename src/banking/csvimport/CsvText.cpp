@@ -109,6 +109,14 @@ std::vector<Record> splitRecords(std::string_view text, char separator)
             int breaks = 0;
             bool closed = false;
             while (j < n) {
+                // Ordinary characters are taken a run at a time.
+                size_t k = j;
+                while (k < n && text[k] != '"' && text[k] != '\n')
+                    ++k;
+                quoted.append(text.data() + j, k - j);
+                j = k;
+                if (j == n)
+                    break;
                 if (text[j] == '"') {
                     if (j + 1 < n && text[j + 1] == '"') {
                         quoted += '"';
@@ -133,7 +141,7 @@ std::vector<Record> splitRecords(std::string_view text, char separator)
             for (const char q : quoted)
                 if (q == '\n')
                     ++line;
-            field = quoted;
+            field = std::move(quoted);
             lineHasContent = true;
             i = j + 1;
             continue;

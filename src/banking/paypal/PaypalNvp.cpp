@@ -7,6 +7,7 @@
 #include "base/Cp1252.h"
 #include "base/StringTable.h"
 #include "base/UniStdioFile.h"
+#include "store/VarBase.h"
 
 #include <algorithm>
 #include <climits>
@@ -14,6 +15,7 @@
 #include <curl/curl.h>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 
 namespace PaypalNvp {
 
@@ -475,6 +477,7 @@ FetchResult Fetch(CBankingKonto& account, const Credentials& credentials, const 
         if (!last.isSet() || t.date > last)
             last = t.date;
     }
+    StoreBatch batch;
     std::vector<CBankingItem> stored;
     {
         CBankingItem item;
@@ -482,6 +485,12 @@ FetchResult Fetch(CBankingKonto& account, const Credentials& credentials, const 
             if (item.m_kind == BankKind::Paypal && item.m_bankAccount == account.m_id)
                 stored.push_back(item);
     }
+    // The fetched entries by date and amount, each list in fetched order: a stored turnover
+    // cancels the first entry that matches it.
+    std::unordered_map<uint64_t, std::vector<size_t>> byKey;
+    auto keyOf = [](const Date& date, int64_t amount) { return uint64_t(date.toDisk()) << 32 ^ uint32_t(amount); };
+    for (size_t i = 0; i < collection.size(); ++i)
+        byKey[keyOf(collection[i].date, collection[i].amount)].push_back(i);
     std::vector<bool> dropped(collection.size(), false);
     for (CBankingItem& item : stored) {
         if (item.m_new) {
@@ -490,7 +499,10 @@ FetchResult Fetch(CBankingKonto& account, const Credentials& credentials, const 
         }
         if (!first.isSet() || item.m_date < first || item.m_date > last)
             continue;
-        for (size_t i = 0; i < collection.size(); ++i) {
+        const auto found = byKey.find(keyOf(item.m_date, item.m_amount));
+        if (found == byKey.end())
+            continue;
+        for (const size_t i : found->second) {
             const Transaction& t = collection[i];
             if (!dropped[i] && t.date == item.m_date && t.amount == item.m_amount && t.fee == item.m_fee &&
                 t.id == item.m_purpose) {
