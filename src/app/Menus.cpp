@@ -17,7 +17,8 @@ constexpr Label kLabels[] = {
     {32940, 58134}, {53302, 58135}, {53304, 58136}, {53252, 58137}, {32830, 58138}, {32826, 58139}, {57664, 58140},
     {53258, 58141}, {32784, 58142}, {32790, 58143}, {32792, 58144}, {32788, 58145}, {32839, 58146}, {32828, 58147},
     {32916, 98030}, {32910, 93108}, {32912, 93109}, {32918, 93110}, {92150, 92151}, // the QIF import
-    {32851, 58138}, // the search result shows under the name of the search
+    {32851, 58138},                 // the search result shows under the name of the search
+    {32914, 66001}, {93010, 66002}, // the options page's entries that have no menu item of their own otherwise
 };
 
 MenuNode item(int command)
@@ -55,9 +56,9 @@ QVector<MenuNode> mainMenu()
         sub(58101, {item(32776), item(32777), item(32801), item(32802), item(32930), separator(), item(32800),
                     item(32908), item(32778), separator(), item(53262), separator(), item(32941), item(32940),
                     separator(), item(53302), item(53304)}),
-        sub(58102, {item(32779), item(32830), separator(), item(32784), item(32790), item(32792), item(32788),
-                    item(32839), item(32828), separator(), item(32916), item(92150), item(32912), item(32910),
-                    separator(), item(32918), item(53252)}),
+        sub(58102, {item(32779), item(32914), item(32830), separator(), item(32784), item(32790), item(32792),
+                    item(32788), item(32839), item(32828), item(93010), separator(), item(32916), item(92150),
+                    item(32912), item(32910), separator(), item(32918), item(53252)}),
         sub(58103, {item(32826), item(53258), separator(), item(57664)}),
     };
 }

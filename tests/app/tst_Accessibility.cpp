@@ -74,9 +74,11 @@
 #include "ui/dialogs/UniSymbolWaehlenDlg.h"
 #include "ui/dialogs/UniZeitraumDlg.h"
 #include "ui/dialogs/WaehrungEditDlg.h"
+#include "ui/views/OptionDlg.h"
 
 #include <QAccessible>
 #include <QLineEdit>
+#include <QSet>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -147,6 +149,7 @@ private slots:
     void buttonBarAndTabsExposeTheirButtons();
     void barsAndTabsWorkByKeyboard();
     void shiftF10OpensTheListMenu();
+    void everyOptionsEntryIsInTheMenus();
 
 private:
     PreparedApp m_app;
@@ -554,6 +557,27 @@ void TestAccessibility::shiftF10OpensTheListMenu()
                 .adjusted(-1000, -2, 1000, 2)
                 .contains(requested.at(0).at(0).toPoint()));
     QVERIFY(menuShown);
+}
+
+// The options page's links are not in the Tab order, so each of its commands must also be
+// in the menu bar, with a label, to be reachable by keyboard.
+void TestAccessibility::everyOptionsEntryIsInTheMenus()
+{
+    QSet<int> inMenus;
+    std::function<void(const QVector<MenuNode>&)> collect = [&](const QVector<MenuNode>& nodes) {
+        for (const MenuNode& node : nodes) {
+            if (node.command != 0 && !node.text.isEmpty())
+                inMenus.insert(node.command);
+            collect(node.children);
+        }
+    };
+    collect(Menus::menu(Menus::MainMenu));
+    QStringList missing;
+    for (const COptionDlg::EntrySpec& entry : COptionDlg::kEntries) {
+        if (!inMenus.contains(entry.command))
+            missing << QString::number(entry.command);
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("not in the menus: ") + missing.join(QLatin1Char(' '))));
 }
 
 QTEST_MAIN(TestAccessibility)
