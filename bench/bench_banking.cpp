@@ -10,6 +10,7 @@
 #include "base/DateFormat.h"
 #include "base/Folders.h"
 #include "base/Language.h"
+#include "base/MemoryPolicy.h"
 #include "ledger/LedgerSession.h"
 #include "store/MasterData.h"
 #include "store/Stammdaten.h"
@@ -23,6 +24,9 @@
 #include <string>
 
 namespace {
+
+// The program and the cli set this at start; the figures should be the ones users see.
+[[maybe_unused]] const bool kMemoryPolicy = (KeepFreedMemoryForReuse(), true);
 
 const char* const kNames[] = {"STADTWERKE",   "REWE MARKT",     "ALLIANZ VERSICHERUNG",   "AMAZON EU",
                               "DB VERTRIEB",  "ARBEITGEBER AG", "HAUSVERWALTUNG MUELLER", "TELEKOM",

@@ -6,6 +6,7 @@
 #include "base/DateFormat.h"
 #include "base/Folders.h"
 #include "base/Language.h"
+#include "base/MemoryPolicy.h"
 #include "base/MessageSink.h"
 #include "base/Regional.h"
 #include "base/RegistryProfile.h"
@@ -148,6 +149,7 @@ bool opensBook(const std::string& command, bool readOnly)
 
 int main(int argc, char** argv)
 {
+    KeepFreedMemoryForReuse();
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string base;
     bool plain = false;
