@@ -1,6 +1,7 @@
 #include "banking/TurnoverStore.h"
 
 #include "banking/BankingText.h"
+#include "banking/FetchedDuplicates.h"
 #include "banking/fints/HbciApi.h"
 #include "banking/fints/HbciKonto.h"
 #include "base/MessageSink.h"
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <set>
-#include <unordered_map>
 
 namespace TurnoverStore {
 
@@ -28,11 +28,6 @@ bool sameTexts(const CBankingItem& stored, const CHbciUmsatz& fetched)
 bool isTurnover(const CHbciUmsatz& e)
 {
     return e.kind == 2 && e.date.isSet();
-}
-
-uint64_t dupKey(const Date& date, int64_t amount)
-{
-    return uint64_t(date.toDisk()) << 32 ^ uint32_t(amount);
 }
 
 } // namespace
@@ -105,15 +100,12 @@ TurnoverImport ImportHbciResult(CBankingKonto& account, const CHbciKonto& konto,
                 stored.push_back(item);
         }
     }
-    // The fetched entries by date and amount, each list in the result's order, so that a
-    // stored turnover cancels the first entry that matches it, as a scan in order would.
-    std::unordered_map<uint64_t, std::vector<size_t>> byKey;
+    FetchedDuplicates duplicates(result.entries.size());
     for (size_t i = 0; i < result.entries.size(); ++i) {
         const CHbciUmsatz& e = result.entries[i];
         if (isTurnover(e) && !e.amountTooLarge)
-            byKey[dupKey(e.date, e.amount)].push_back(i);
+            duplicates.add(e.date, e.amount, i);
     }
-    std::vector<bool> dropped(result.entries.size(), false);
     for (CBankingItem& item : stored) {
         if (item.m_new) {
             item.m_new = 0;
@@ -121,22 +113,16 @@ TurnoverImport ImportHbciResult(CBankingKonto& account, const CHbciKonto& konto,
         }
         if (!first.isSet() || item.m_date < first || item.m_date > last)
             continue;
-        const auto found = byKey.find(dupKey(item.m_date, item.m_amount));
-        if (found == byKey.end())
-            continue;
-        for (const size_t i : found->second) {
+        duplicates.dropFirst(item.m_date, item.m_amount, [&](size_t i) {
             const CHbciUmsatz& e = result.entries[i];
-            if (!dropped[i] && e.date == item.m_date && e.counterBankCode == item.m_counterBankCode &&
-                e.counterAccount == item.m_counterAccount && sameTexts(item, e)) {
-                dropped[i] = true;
-                break;
-            }
-        }
+            return e.date == item.m_date && e.counterBankCode == item.m_counterBankCode &&
+                   e.counterAccount == item.m_counterAccount && sameTexts(item, e);
+        });
     }
 
     for (size_t i = 0; i < result.entries.size(); ++i) {
         const CHbciUmsatz& e = result.entries[i];
-        if (dropped[i] || !isTurnover(e))
+        if (duplicates.dropped(i) || !isTurnover(e))
             continue;
         if (e.amountTooLarge) {
             ++outcome.refused;

@@ -2,6 +2,7 @@
 
 #include "banking/BankingItem.h"
 #include "banking/BankingText.h"
+#include "banking/FetchedDuplicates.h"
 #include "banking/PinStore.h"
 #include "banking/csvimport/CsvText.h"
 #include "base/Cp1252.h"
@@ -15,7 +16,6 @@
 #include <curl/curl.h>
 #include <map>
 #include <mutex>
-#include <unordered_map>
 
 namespace PaypalNvp {
 
@@ -485,13 +485,9 @@ FetchResult Fetch(CBankingKonto& account, const Credentials& credentials, const 
             if (item.m_kind == BankKind::Paypal && item.m_bankAccount == account.m_id)
                 stored.push_back(item);
     }
-    // The fetched entries by date and amount, each list in fetched order: a stored turnover
-    // cancels the first entry that matches it.
-    std::unordered_map<uint64_t, std::vector<size_t>> byKey;
-    auto keyOf = [](const Date& date, int64_t amount) { return uint64_t(date.toDisk()) << 32 ^ uint32_t(amount); };
+    FetchedDuplicates duplicates(collection.size());
     for (size_t i = 0; i < collection.size(); ++i)
-        byKey[keyOf(collection[i].date, collection[i].amount)].push_back(i);
-    std::vector<bool> dropped(collection.size(), false);
+        duplicates.add(collection[i].date, collection[i].amount, i);
     for (CBankingItem& item : stored) {
         if (item.m_new) {
             item.m_new = 0;
@@ -499,23 +495,16 @@ FetchResult Fetch(CBankingKonto& account, const Credentials& credentials, const 
         }
         if (!first.isSet() || item.m_date < first || item.m_date > last)
             continue;
-        const auto found = byKey.find(keyOf(item.m_date, item.m_amount));
-        if (found == byKey.end())
-            continue;
-        for (const size_t i : found->second) {
+        duplicates.dropFirst(item.m_date, item.m_amount, [&](size_t i) {
             const Transaction& t = collection[i];
-            if (!dropped[i] && t.date == item.m_date && t.amount == item.m_amount && t.fee == item.m_fee &&
-                t.id == item.m_purpose) {
-                dropped[i] = true;
-                break;
-            }
-        }
+            return t.date == item.m_date && t.amount == item.m_amount && t.fee == item.m_fee && t.id == item.m_purpose;
+        });
     }
     result.ok = true;
     bool incomplete = false;
     for (size_t i = 0; i < collection.size(); ++i) {
         const Transaction& t = collection[i];
-        if (dropped[i] || !t.date.isSet())
+        if (duplicates.dropped(i) || !t.date.isSet())
             continue;
         if (t.amount < INT32_MIN || t.amount > INT32_MAX || t.fee < INT32_MIN || t.fee > INT32_MAX) {
             ++result.refused;
