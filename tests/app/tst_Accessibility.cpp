@@ -78,6 +78,8 @@
 
 #include <QAccessible>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSet>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -560,18 +562,19 @@ void TestAccessibility::shiftF10OpensTheListMenu()
 }
 
 // The options page's links are not in the Tab order, so each of its commands must also be
-// in the menu bar, with a label, to be reachable by keyboard.
+// in the window's menu bar, with a label, to be reachable by keyboard.
 void TestAccessibility::everyOptionsEntryIsInTheMenus()
 {
     QSet<int> inMenus;
-    std::function<void(const QVector<MenuNode>&)> collect = [&](const QVector<MenuNode>& nodes) {
-        for (const MenuNode& node : nodes) {
-            if (node.command != 0 && !node.text.isEmpty())
-                inMenus.insert(node.command);
-            collect(node.children);
+    std::function<void(const QList<QAction*>&)> collect = [&](const QList<QAction*>& actions) {
+        for (const QAction* action : actions) {
+            if (action->menu())
+                collect(action->menu()->actions());
+            else if (action->data().toInt() != 0 && !action->text().isEmpty())
+                inMenus.insert(action->data().toInt());
         }
     };
-    collect(Menus::menu(Menus::MainMenu));
+    collect(m_frame->menuBar()->actions());
     QStringList missing;
     for (const COptionDlg::EntrySpec& entry : COptionDlg::kEntries) {
         if (!inMenus.contains(entry.command))
