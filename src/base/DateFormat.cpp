@@ -60,6 +60,19 @@ bool numbers(const std::vector<std::string_view>& parts, std::vector<int>& value
     return true;
 }
 
+// Set while one text is read: whether the typed day lay beyond its month's end.
+thread_local bool t_dayBeyondMonth = false;
+
+// The common setter, noting a day it moves back to the month's last day.
+bool setTyped(Date& date, int day, int month, int year)
+{
+    if (!date.set(day, month, year))
+        return false;
+    if (day > date.day)
+        t_dayBeyondMonth = true;
+    return true;
+}
+
 // A triple of a typed date is taken when day, month and year are in range; the common setter
 // then completes a two-digit year and moves a day beyond the month's end to its last day.
 Date acceptTriple(int day, int month, int year)
@@ -67,7 +80,7 @@ Date acceptTriple(int day, int month, int year)
     Date date;
     const bool yearOk = (year >= 1800 && year <= 2100) || (year >= 0 && year <= 99);
     if (day >= 1 && day <= 31 && month >= 1 && month <= 12 && yearOk)
-        date.set(day, month, year);
+        setTyped(date, day, month, year);
     return date;
 }
 
@@ -110,7 +123,7 @@ Date readDotted(std::string_view text)
     else if (year >= 100 && year < 1000)
         year = today.year;
     Date date;
-    if (!date.set(day, month, year))
+    if (!setTyped(date, day, month, year))
         return {};
     return date;
 }
@@ -250,6 +263,14 @@ std::string FormatDate(const Date& date, int format)
 Date ReadDate(const std::string& text)
 {
     return ReadDate(text, GetDateFormat());
+}
+
+Date ReadDate(const std::string& text, int format, bool& dayBeyondMonth)
+{
+    t_dayBeyondMonth = false;
+    const Date date = ReadDate(text, format);
+    dayBeyondMonth = date.isSet() && t_dayBeyondMonth;
+    return date;
 }
 
 Date ReadDate(const std::string& text, int format)

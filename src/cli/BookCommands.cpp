@@ -254,6 +254,7 @@ int runAddBooking(CliContext& context)
                                    " given)");
     CliEntryHost host(yes);
     BookingEntry entry(booking, &host);
+    entry.setDateText(dateText);
     if (!entry.setAmountText(amountText))
         return usageError(cmd, "\"" + amountText + "\" is not an amount");
     // A currency new to the book is created only once the booking passes the checks: a
@@ -274,6 +275,8 @@ int runAddBooking(CliContext& context)
     if (!accepted) {
         switch (entry.focus()) {
         case EntryControl::Date:
+            if (entry.dateDoesNotExist())
+                return usageError(cmd, "\"" + dateText + "\" does not exist: its month is shorter");
             return usageError(cmd, "the date must lie between 01.01.1990 and 31.12.2099");
         case EntryControl::Amount:
             if (host.askedNegative())

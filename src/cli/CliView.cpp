@@ -62,8 +62,9 @@ int takeOptions(const CliView& view, CliArgs& args, CliViewRequest& request, con
     request.hasTab = args.option("--tab", tabText);
     for (const std::string& name : view.ownOptions) {
         std::string value;
+        // The shell hands over UTF-8; the book's texts are Windows-1252 ("müller").
         if (args.option(name, value))
-            request.options[name] = value;
+            request.options[name] = utf8ToCp1252(value);
     }
     for (const std::string& name : view.ownFlags) {
         if (args.flag(name))

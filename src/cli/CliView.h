@@ -29,7 +29,8 @@ struct CliViewRequest
     bool hasYear = false;
     int tab = 0;
     bool hasTab = false;
-    std::map<std::string, std::string> options; // the view's own options that were given ("--text" -> value)
+    std::map<std::string, std::string> options; // the view's own options that were given ("--text" -> value),
+                                                // in Windows-1252 as the book's texts
     std::vector<std::string> flags;             // the view's own flags that were given
 
     const std::string* option(const std::string& name) const;

@@ -1,6 +1,7 @@
 // Output of any view without a window: "pdf" writes the print document the print preview
 // shows for it, "export-csv" the file of the view's CSV export.
 
+#include "base/TextFill.h"
 #include "base/Cp1252.h"
 #include "base/StringTable.h"
 #include "cli/CliCommand.h"
@@ -107,7 +108,7 @@ int pdfCommand(CliContext& context)
     } else {
         const ListTable list = listOf(table, name);
         document.setName(list.title);
-        adjusted = printList(list, document, false, margins, settings.GetMinFontsize(), LoadText(PageTextId)).adjusted;
+        adjusted = printList(list, document, false, margins, settings.GetMinFontsize(), LoadCheckedText(PageTextId)).adjusted;
     }
     std::string error;
     if (!ExportPdf(document, out, error))

@@ -1,5 +1,7 @@
 #include "ledger/BookingEntry.h"
 
+#include "base/DateFormat.h"
+#include "base/TextFill.h"
 #include "base/Amount.h"
 #include "base/MessageSink.h"
 #include "base/StringTable.h"
@@ -27,6 +29,7 @@ constexpr int NoDateId = 179;
 constexpr int NoTargetId = 182;
 constexpr int SameAccountId = 183;
 constexpr int AmountTooLargeId = 90000;
+constexpr int ImpossibleDateId = 99300;
 constexpr int SplitExceededId = 303;
 constexpr int SplitId = 304;
 constexpr int SplitLeftId = 305;
@@ -294,6 +297,14 @@ void BookingEntry::setPerson(uint32_t personId)
 void BookingEntry::setDate(int day, int month, int year)
 {
     m_booking.m_date = Date(day, month, year);
+    m_impossibleDate.clear();
+}
+
+void BookingEntry::setDateText(const std::string& text)
+{
+    bool dayBeyondMonth = false;
+    m_booking.m_date = ReadDate(text, GetDateFormat(), dayBeyondMonth);
+    m_impossibleDate = dayBeyondMonth ? text : std::string();
 }
 
 bool BookingEntry::showPersonChooser()
@@ -425,6 +436,11 @@ bool BookingEntry::ok()
         m_currencyCode.clear();
     }
 
+    if (!m_impossibleDate.empty()) {
+        ShowMessage(LoadTextFilled(ImpossibleDateId, {m_impossibleDate}), InfoStyle);
+        m_focus = EntryControl::Date;
+        return false;
+    }
     const Date& date = m_booking.m_date;
     if (!date.isSet() || date < Date(1, 1, 1990) || date > Date(31, 12, 2099)) {
         ShowMessageId(NoDateId, InfoStyle);

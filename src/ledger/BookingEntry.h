@@ -114,6 +114,11 @@ public:
     void setTarget(uint32_t accountId);
     void setPerson(uint32_t personId);
     void setDate(int day, int month, int year);
+    // The date as typed, read in the program's date format. A day beyond its month's end
+    // ("31.02.2026") is a date that does not exist: ok() refuses it (99300) instead of
+    // booking the month's last day.
+    void setDateText(const std::string& text);
+    bool dateDoesNotExist() const { return !m_impossibleDate.empty(); }
 
     // Whether the person chooser and its label show (two or more persons).
     static bool showPersonChooser();
@@ -172,6 +177,7 @@ private:
     std::string m_currencyCode;
     int32_t m_typedAmount = 0;
     bool m_amountTooLarge = false; // the last text was a number beyond MaxAmount
+    std::string m_impossibleDate;  // the typed text of a date that does not exist
     std::string m_lastPrefill;
     bool m_rememberAsStandard = false;
     EntryControl m_focus = EntryControl::None;

@@ -1,6 +1,7 @@
 #include "ledger/BookingListModel.h"
 
 #include "base/Amount.h"
+#include "base/TextFill.h"
 #include "base/DateFormat.h"
 #include "base/MessageSink.h"
 #include "base/StringTable.h"
@@ -43,13 +44,17 @@ int col(BookingColumn c)
     return static_cast<int>(c);
 }
 
+// The note on one line: a line break (CR LF, CR or LF) becomes one blank, so the words on
+// either side stay apart.
 std::string withoutLineBreaks(const std::string& text)
 {
     std::string out;
     out.reserve(text.size());
-    for (char c : text) {
-        if (c != '\r' && c != '\n')
-            out.push_back(c);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        out.push_back(c == '\r' || c == '\n' ? ' ' : c);
     }
     return out;
 }
@@ -89,12 +94,6 @@ int64_t readAmountCell(std::string_view cell)
     return negative ? -value : value;
 }
 
-std::string formatCount(const std::string& pattern, int count)
-{
-    char buffer[256];
-    std::snprintf(buffer, sizeof buffer, pattern.c_str(), count);
-    return buffer;
-}
 
 std::string replaceFirst(std::string pattern, const std::string& value)
 {
@@ -472,7 +471,7 @@ std::string BookingListModel::headerText() const
 std::string BookingListModel::statusLabel(const std::vector<int>& selectedRows) const
 {
     if (selectedRows.size() >= 2)
-        return formatCount(LoadText(SelectedCountId), static_cast<int>(selectedRows.size())) + ":";
+        return LoadTextFilled(SelectedCountId, {static_cast<int>(selectedRows.size())}) + ":";
     return LoadText(m_search ? SumLabelId : MonthEndLabelId) + ":";
 }
 

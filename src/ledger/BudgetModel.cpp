@@ -24,10 +24,6 @@ constexpr int ColumnTitleFirstId = 4216;
 constexpr const char* WidthsKey = "ListWidth2";
 constexpr std::array<int, BudgetModel::ColumnCount> DefaultWidths = {30, 25, 25, 25};
 
-Amount clampAmount(int64_t cents)
-{
-    return static_cast<Amount>(std::clamp<int64_t>(cents, INT32_MIN, INT32_MAX));
-}
 
 // Expense categories and categories for both kinds take a budget.
 bool takesBudget(int kind)
@@ -39,14 +35,14 @@ std::string plannedCell(int64_t planned, bool bold)
 {
     if (planned == 0)
         return {};
-    return (bold ? "<b>" : "") + FormatAmountWithSymbol(clampAmount(planned));
+    return (bold ? "<b>" : "") + FormatAmountWithSymbol(planned);
 }
 
 std::string spentCell(int64_t spent, bool bold)
 {
     if (spent == 0)
         return {};
-    const std::string text = FormatAmount(clampAmount(spent));
+    const std::string text = FormatAmount(spent);
     return std::string(bold ? "<b>" : "") + (spent < 0 ? "<red>" : "") + text;
 }
 
@@ -56,8 +52,8 @@ std::string remainderCell(int64_t remainder, bool bold)
         return {};
     const std::string b = bold ? "<b>" : "";
     if (remainder < 0)
-        return b + "<red>" + FormatAmount(clampAmount(remainder));
-    return b + "<green>+" + FormatAmount(clampAmount(remainder));
+        return b + "<red>" + FormatAmount(remainder);
+    return b + "<green>+" + FormatAmount(remainder);
 }
 
 } // namespace
@@ -217,10 +213,10 @@ std::array<std::string, 3> BudgetModel::statusTexts() const
 {
     const int64_t rest = remainder();
     return {
-        "<b>" + FormatAmountWithSymbol(clampAmount(m_plannedTotal)),
-        std::string("<b>") + (m_spentTotal > 0 ? "<red>" : "") + FormatAmountWithSymbol(clampAmount(-m_spentTotal)),
-        rest < 0 ? "<b><red>" + FormatAmountWithSymbol(clampAmount(rest))
-                 : "<b><green>+" + FormatAmountWithSymbol(clampAmount(rest)),
+        "<b>" + FormatAmountWithSymbol(m_plannedTotal),
+        std::string("<b>") + (m_spentTotal > 0 ? "<red>" : "") + FormatAmountWithSymbol(-m_spentTotal),
+        rest < 0 ? "<b><red>" + FormatAmountWithSymbol(rest)
+                 : "<b><green>+" + FormatAmountWithSymbol(rest),
     };
 }
 

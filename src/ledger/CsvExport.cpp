@@ -41,20 +41,19 @@ void appendQuoted(std::string& out, std::string_view cell)
     out.push_back('"');
 }
 
-void appendCell(std::string& out, std::string_view shown, CsvLayout layout)
+enum class ColumnKind
 {
-    std::string_view cell = csvPlainCell(shown);
-    std::string buffer;
-    if (layout == CsvLayout::Tab && cell.find_first_of("\r\n") != std::string_view::npos) {
-        buffer.assign(cell);
-        for (char& c : buffer) {
-            if (c == '\r' || c == '\n') {
-                c = ' ';
-            }
-        }
-        cell = buffer;
-    }
-    const bool guard = startsFormula(cell) && !csvIsNumber(cell);
+    Unknown,
+    Text,
+    Number,
+};
+
+void appendCell(std::string& out, std::string_view shown, CsvLayout layout, ColumnKind column)
+{
+    const std::string text = csvCellText(shown, layout == CsvLayout::Tab);
+    const std::string_view cell = text;
+    const bool number = column != ColumnKind::Text && csvIsNumber(cell);
+    const bool guard = startsFormula(cell) && !number;
     if (layout == CsvLayout::Quoted || cell.find_first_of("\t\"") != std::string_view::npos) {
         if (guard) {
             std::string guarded = "'";
@@ -71,14 +70,19 @@ void appendCell(std::string& out, std::string_view shown, CsvLayout layout)
     out.append(cell);
 }
 
-void appendLine(std::string& out, const std::vector<std::string>& cells, CsvLayout layout)
+void appendLine(std::string& out, const std::vector<std::string>& cells, CsvLayout layout,
+                const std::vector<bool>& numberColumns)
 {
     const char separator = layout == CsvLayout::Quoted ? ';' : '\t';
     for (size_t i = 0; i < cells.size(); ++i) {
         if (i > 0) {
             out.push_back(separator);
         }
-        appendCell(out, cells[i], layout);
+        ColumnKind column = ColumnKind::Unknown;
+        if (!numberColumns.empty()) {
+            column = i < numberColumns.size() && numberColumns[i] ? ColumnKind::Number : ColumnKind::Text;
+        }
+        appendCell(out, cells[i], layout, column);
     }
     out.append("\r\n");
 }
@@ -99,6 +103,29 @@ std::string_view csvPlainCell(std::string_view cell)
         }
     }
     return cell;
+}
+
+std::string csvCellText(std::string_view cell, bool breaksToBlanks)
+{
+    std::string out;
+    out.reserve(cell.size());
+    size_t at = 0;
+    for (;;) {
+        const size_t end = cell.find_first_of("\r\n", at);
+        out.append(csvPlainCell(cell.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at)));
+        if (end == std::string_view::npos) {
+            break;
+        }
+        // CR LF is one break.
+        const size_t breakLength = cell.compare(end, 2, "\r\n") == 0 ? 2 : 1;
+        if (breaksToBlanks) {
+            out.push_back(' ');
+        } else {
+            out.append(cell.substr(end, breakLength));
+        }
+        at = end + breakLength;
+    }
+    return out;
 }
 
 bool csvIsNumber(std::string_view text)
@@ -143,9 +170,9 @@ std::string csvText(const CsvTable& table, CsvLayout layout)
         }
     }
     out.reserve(estimate * (table.rows.size() + 1) * 5 / 4);
-    appendLine(out, table.titles, layout);
+    appendLine(out, table.titles, layout, {});
     for (const std::vector<std::string>& row : table.rows) {
-        appendLine(out, row, layout);
+        appendLine(out, row, layout, table.numberColumns);
     }
     return out;
 }

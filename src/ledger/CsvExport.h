@@ -15,15 +15,20 @@
 // What it promises, whatever the cells hold:
 // - Quotes inside a quoted cell are doubled; in the tab layout a cell holding a tab or a
 //   quote is quoted that way too. Lines end in CR LF, the text is Windows-1252.
-// - A cell whose text starts with "=", "+", "-", "@", a tab or a carriage return (bank
-//   purposes, payee names, notes from elsewhere) gets a leading apostrophe, so a spreadsheet
-//   shows it as text and never evaluates it as a formula. Cells that are plain numbers
-//   ("-1.234,56", "-12,50 EUR", "-5 %") keep their sign and stay numbers.
-// - List markers at the front of a cell ("<red>", "<b>", "<group>" ...) are removed.
+// - A text cell whose text starts with "=", "+", "-", "@", a tab or a carriage return (bank
+//   purposes, payee names, notes from elsewhere) gets a leading apostrophe, whatever follows
+//   ("+1 cmd", "-5 EUR" in a note), so a spreadsheet shows it as text and never evaluates it
+//   as a formula. The number cells of a number column ("-1.234,56", "-12,50 EUR", "-5 %")
+//   keep their sign and stay numbers. A table that names no number columns treats every cell
+//   that reads as a number as one.
+// - List markers at the front of a cell, and at the front of every line of a cell of several
+//   lines ("<red>", "<b>", "<green>" ...), are removed. In the tab layout each line break
+//   (CR LF, CR or LF) becomes one blank.
 struct CsvTable
 {
     std::vector<std::string> titles;
     std::vector<std::vector<std::string>> rows; // cell texts with their list markers
+    std::vector<bool> numberColumns;            // per column: holds amounts (empty: not known)
 };
 
 enum class CsvLayout
@@ -34,6 +39,9 @@ enum class CsvLayout
 
 // A cell's text without the list markers at its front.
 std::string_view csvPlainCell(std::string_view cell);
+// A cell's text without the list markers at the front of any of its lines; with
+// breaksToBlanks every line break (CR LF, CR or LF) becomes one blank.
+std::string csvCellText(std::string_view cell, bool breaksToBlanks);
 // Whether a cell is a plain number (a sign, digits with group and decimal separators, and
 // optionally a blank and a unit such as the currency symbol or "%").
 bool csvIsNumber(std::string_view text);

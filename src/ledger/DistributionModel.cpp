@@ -48,6 +48,7 @@ void DistributionModel::build()
     filter.person = isPersons() ? 0 : EvaluationSession::personFilter();
     filter.year = EvaluationSession::reportYear();
     filter.period = LedgerSession::reportPeriod();
+    filter.plannedUntil = filter.period.end();
     filter.planned = CStammdaten().GetDauerVorab();
     filter.onlyCategory = isPersons() ? 0 : m_drill;
     EvaluationData data;

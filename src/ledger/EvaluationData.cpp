@@ -16,11 +16,6 @@ namespace {
 int g_reportYear = 0;
 uint32_t g_personFilter = 0;
 
-Amount clampAmount(int64_t cents)
-{
-    return static_cast<Amount>(std::clamp<int64_t>(cents, INT32_MIN, INT32_MAX));
-}
-
 void addSide(SideSums& sums, int kind, int64_t e)
 {
     if (kind == 1) {
@@ -77,7 +72,7 @@ std::string percentChangeText(int64_t current, int64_t previous)
     const int64_t change = percentChange(current, previous);
     if (change == 0)
         return {};
-    const std::string number = FormatAmount(clampAmount(change)) + " %";
+    const std::string number = FormatAmount(change) + " %";
     return change > 0 ? "<gray>+" + number : "<gray>" + number;
 }
 
@@ -93,7 +88,7 @@ int share(int64_t a, int64_t t)
 
 std::string amountText(int64_t cents)
 {
-    const std::string text = FormatAmount(clampAmount(cents));
+    const std::string text = FormatAmount(cents);
     return cents < 0 ? "<red>" + text : text;
 }
 
@@ -196,7 +191,7 @@ void EvaluationData::build(const EvaluationFilter& filter)
     m_avgFrom = filter.averageFrom;
     m_avgTo = filter.averageTo;
     Date horizon(31, 12, filter.year);
-    for (const Date& end : {m_avgTo, filter.period.end()}) {
+    for (const Date& end : {m_avgTo, filter.plannedUntil}) {
         if (end.isSet() && end > horizon)
             horizon = end;
     }
@@ -232,6 +227,10 @@ void EvaluationData::build(const EvaluationFilter& filter)
     CBuchung booking;
     while (booking.Next()) {
         if (!booking.m_standingOrder) {
+            // The automatic average period is the book's: an account opened later still
+            // averages over every month since the first booking.
+            if (booking.m_date.isSet() && (!m_earliest.isSet() || booking.m_date < m_earliest))
+                m_earliest = booking.m_date;
             if (counts(booking))
                 count(booking, slotOfCategory(booking.m_category), slotOfPerson(booking.m_person));
             continue;
@@ -265,8 +264,6 @@ void EvaluationData::count(const CBuchung& b, size_t catSlot, size_t personSlot)
         return;
     int kind = 0;
     const int64_t e = effect(b, m_filter.account, kind);
-    if (!m_earliest.isSet() || date < m_earliest)
-        m_earliest = date;
     if (date.year < m_filter.year)
         m_opening += e;
     if (kind == 0)

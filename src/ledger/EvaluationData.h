@@ -20,7 +20,8 @@ class CBuchung;
 // the all-accounts view; a transfer seen from one account is an income or an expense by
 // the sign of E. Expense sums are kept positive (-E). With `planned`, standing orders
 // count with their due dates up to the horizon: 31 December of the year, or the end of
-// the average or the report period when that is later.
+// the average period or `plannedUntil` when that is later. The automatic average period
+// starts at the book's earliest booking, whatever account or person is chosen.
 //
 // Categories are kept by their position in the category list's tree order, with one more
 // slot at the end for bookings without a category (or with one that no longer exists);
@@ -36,6 +37,8 @@ struct EvaluationFilter
     Date averageFrom;  // without day: from the earliest booking of the book
     Date averageTo;
     bool planned = true;
+    // A later end for planned dates (the distribution's report period); no day: none.
+    Date plannedUntil;
     // Only bookings of this main category or its sub-categories (0 = all).
     uint32_t onlyCategory = 0;
 };

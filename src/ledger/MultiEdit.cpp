@@ -1,6 +1,7 @@
 #include "ledger/MultiEdit.h"
 
 #include "base/MessageSink.h"
+#include "base/TextFill.h"
 #include "base/StringTable.h"
 #include "store/Buchung.h"
 
@@ -54,9 +55,7 @@ MultiEdit::MultiEdit(const std::vector<uint32_t>& bookingIds)
 
 std::string MultiEdit::title() const
 {
-    char buffer[256];
-    std::snprintf(buffer, sizeof buffer, LoadText(TitleId).c_str(), count());
-    return buffer;
+    return LoadTextFilled(TitleId, {count()});
 }
 
 bool MultiEdit::apply()

@@ -259,7 +259,7 @@ void ReportModel::buildYearOverview()
         running += result;
         std::string row =
             Period::monthName(m + 1) + "\t \t" + amountText(in) + "\t \t" + amountText(out) + "\t \t" +
-            (result > 0 ? "<green>+" + FormatAmount(static_cast<Amount>(std::min<int64_t>(result, INT32_MAX)))
+            (result > 0 ? "<green>+" + FormatAmount(result)
                         : amountText(result));
         if (balance)
             row += "\t \t" + amountText(running);
@@ -348,8 +348,10 @@ void ReportModel::buildComparison(bool persons)
                     }
                     addEntry(main.name, group.main, main.id, kind, true, c, p, true);
                 }
+                // A main category with no sub-category rows under it is laid out as a main
+                // category (bold), not like the sub-categories of the one above.
                 if (present(group.main, kind))
-                    addEntry(main.name, group.main, main.id, kind, false, sideOf(now[group.main], kind),
+                    addEntry(main.name, group.main, main.id, kind, shown.empty(), sideOf(now[group.main], kind),
                              sideOf(then[group.main], kind), false);
                 for (size_t sub : shown)
                     addEntry(list[sub].name, sub, list[sub].id, kind, false, sideOf(now[sub], kind),
@@ -391,7 +393,7 @@ void ReportModel::buildAverage()
     Period averagePeriod(m_data.averageFrom(), m_data.averageTo());
     bool any = false;
     for (int kind = 1; kind <= 2; ++kind) {
-        auto entry = [&](const std::string& name, size_t slot, uint32_t id) {
+        auto entry = [&](const std::string& name, size_t slot, uint32_t id, bool bold = false) {
             const int64_t value = sideOf(avg[slot], kind);
             const int s = EvaluationRules::share(value, total[kind]);
             char bar[32];
@@ -405,7 +407,8 @@ void ReportModel::buildAverage()
             drill.bookingKind = kind;
             drill.period = averagePeriod;
             const std::string gap = kind == 1 ? "\t\t" : "\t\t\t \t";
-            add(name + "\t" + bar + gap + amountText(value), keyOf(id, kind, false), drill);
+            const std::string b = bold ? "<b>" : "";
+            add(b + name + "\t" + bar + gap + b + amountText(value), keyOf(id, kind, false), drill);
             any = true;
         };
         for (const Group& group : categoryGroups()) {
@@ -417,7 +420,7 @@ void ReportModel::buildAverage()
             if (!shown.empty())
                 add("<b>" + list[group.main].name);
             if (hasSide(avg[group.main], kind))
-                entry(list[group.main].name, group.main, list[group.main].id);
+                entry(list[group.main].name, group.main, list[group.main].id, shown.empty());
             for (size_t sub : shown)
                 entry(list[sub].name, sub, list[sub].id);
         }
@@ -488,7 +491,7 @@ void ReportModel::buildCategories()
                 entry(list[group.main].name, group.main, list[group.main].id, true, true, months);
             }
             if (present(group.main))
-                entry(list[group.main].name, group.main, list[group.main].id, false, false, sums[group.main]);
+                entry(list[group.main].name, group.main, list[group.main].id, shown.empty(), false, sums[group.main]);
             for (size_t sub : shown)
                 entry(list[sub].name, sub, list[sub].id, false, false, sums[sub]);
         }

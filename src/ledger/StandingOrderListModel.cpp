@@ -1,6 +1,7 @@
 #include "ledger/StandingOrderListModel.h"
 
 #include "base/Amount.h"
+#include "base/TextFill.h"
 #include "base/DateFormat.h"
 #include "base/MessageSink.h"
 #include "base/StringTable.h"
@@ -78,11 +79,17 @@ std::string twoLines(const std::string& first, const std::string& second, bool e
     return "<b>" + first + "\n" + second;
 }
 
-std::string withoutLineBreaks(std::string text)
+// A line break (CR LF, CR or LF) becomes one blank.
+std::string withoutLineBreaks(const std::string& text)
 {
-    std::replace(text.begin(), text.end(), '\r', ' ');
-    std::replace(text.begin(), text.end(), '\n', ' ');
-    return text;
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        out.push_back(text[i] == '\r' || text[i] == '\n' ? ' ' : text[i]);
+    }
+    return out;
 }
 
 Date firstOfNextMonth(const Date& today)
@@ -171,9 +178,7 @@ StandingOrderRow StandingOrderListModel::makeRow(const CBuchung& order) const
     if (expired) {
         row.cells[6] = gray(LoadText(ExpiredId));
     } else if (order.m_endDate.isSet()) {
-        char count[64];
-        std::snprintf(count, sizeof count, LoadText(RemainingId).c_str(), remainingCount(order));
-        row.cells[6] = FormatDate(order.m_endDate) + "\n<green>" + count;
+        row.cells[6] = FormatDate(order.m_endDate) + "\n<green>" + LoadTextFilled(RemainingId, {remainingCount(order)});
     }
     return row;
 }
@@ -375,4 +380,14 @@ StandingOrderListModel::Problem StandingOrderListModel::check(const CBuchung& or
     if (order.m_nextDue < today && wholeMonthsBetween(order.m_nextDue, today) > 2)
         return Problem::Retroactive;
     return Problem::None;
+}
+
+Date StandingOrderListModel::editedDate(const Date& stored, const std::string& typed)
+{
+    const size_t first = typed.find_first_not_of(" \t");
+    const size_t last = typed.find_last_not_of(" \t");
+    const std::string text = first == std::string::npos ? std::string() : typed.substr(first, last - first + 1);
+    if (stored.isSet() && text == FormatDate(stored))
+        return stored;
+    return ReadDate(text);
 }

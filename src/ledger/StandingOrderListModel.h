@@ -99,6 +99,10 @@ public:
     // The first check the order fails, in the dialog's order; Negative only when
     // warnNegative, Retroactive only after the others pass.
     static Problem check(const CBuchung& order, bool warnNegative, const Date& today);
+    // The date a date field gives back: the stored date itself while the field still shows
+    // it, so an order on the 31st whose next date falls in February (shown "28.02.2026")
+    // keeps its 31st; otherwise the typed text read in the program's date format.
+    static Date editedDate(const Date& stored, const std::string& typed);
     // Whole months from the earlier to the later date (less one when the later day is
     // smaller, unless both are the last days of their months).
     static int wholeMonthsBetween(const Date& a, const Date& b);

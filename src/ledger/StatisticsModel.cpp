@@ -1,6 +1,7 @@
 #include "ledger/StatisticsModel.h"
 
 #include "base/Amount.h"
+#include "base/TextFill.h"
 #include "base/StringTable.h"
 #include "ledger/LedgerSession.h"
 #include "store/Gruppen.h"
@@ -28,12 +29,6 @@ constexpr int IncomeId = 418;
 constexpr int ExpenseId = 419;
 constexpr int WealthTabId = 95012;
 
-std::string withNumber(const std::string& pattern, int number)
-{
-    char buffer[512];
-    std::snprintf(buffer, sizeof buffer, pattern.c_str(), number);
-    return buffer;
-}
 
 std::string fillText(std::string pattern, const std::string& value)
 {
@@ -196,17 +191,17 @@ std::string StatisticsModel::legend() const
     case 0:
         return allIn;
     case 1:
-        return allIn + "      <ired>" + withNumber(LoadText(ExpenseYearsId), year) + "    <igreen>" +
+        return allIn + "      <ired>" + LoadTextFilled(ExpenseYearsId, {year}) + "    <igreen>" +
                LoadText(BudgetId);
     case 2:
-        return allIn + "      <igreen>" + withNumber(LoadText(IncomeYearsId), year);
+        return allIn + "      <igreen>" + LoadTextFilled(IncomeYearsId, {year});
     case 3:
-        return allIn + "      <ired>" + withNumber(LoadText(ExpenseYearsId), year);
+        return allIn + "      <ired>" + LoadTextFilled(ExpenseYearsId, {year});
     case 4:
         return allIn + "      <igreen>" + nameYear(LoadText(IncomeId), year) + "    <ired>" +
                nameYear(LoadText(ExpenseId), year);
     default:
-        return allIn + "      <iyellow>" + withNumber(LoadText(ResultYearsId), year);
+        return allIn + "      <iyellow>" + LoadTextFilled(ResultYearsId, {year});
     }
 }
 

@@ -1,51 +1,52 @@
 #include "output/ChartScale.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
-
-namespace {
-
-// First digit and the power of ten of its place, of |value|.
-void leading(long long value, long long& digit, long long& place)
-{
-    unsigned long long v =
-        value < 0 ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
-    place = 1;
-    while (v >= 10) {
-        v /= 10;
-        place *= 10;
-    }
-    digit = static_cast<long long>(v);
-}
-
-} // namespace
 
 namespace ChartScale {
 
 Axis axis(long long maximum, long long minimum)
 {
     Axis a;
-    long long digit = 0;
-    long long place = 1;
-    leading(maximum, digit, place);
-    a.upper = maximum >= 0 ? (digit + 1) * place : -(digit - 1) * place;
-    leading(minimum, digit, place);
-    if (minimum >= 0) {
-        a.lower = digit * place;
-        if (a.lower < 10)
-            a.lower = 0;
-    } else {
-        a.lower = -(digit + 1) * place;
-        if (a.lower > -10)
-            a.lower = -10;
+    const long long high = std::max(maximum, 0LL);
+    const long long low = std::min(minimum, 0LL);
+    if (high - low <= 10) {
+        a.lower = low;
+        a.step = 1;
+        a.steps = 10;
+        a.upper = low + 10;
+        return a;
     }
-    a.step = a.upper - a.lower > 9 ? (a.upper - a.lower) / 10 : 1;
+    const long long range = high - low;
+    const long long factors[] = {1, 2, 5};
+    for (long long place = 1; place <= 100000000000000000LL; place *= 10) {
+        for (const long long factor : factors) {
+            const long long step = factor * place;
+            if (step * 10 < range)
+                continue;
+            // Bounds on multiples of the step, the values inside.
+            const long long lower = low >= 0 ? 0 : -((-low + step - 1) / step) * step;
+            const long long upper = high <= 0 ? 0 : (high + step - 1) / step * step;
+            if ((upper - lower) / step > 10)
+                continue;
+            a.lower = lower;
+            a.upper = upper;
+            a.step = step;
+            a.steps = static_cast<int>((upper - lower) / step);
+            return a;
+        }
+    }
+    // Beyond any sum of money: ten equal steps.
+    a.lower = low;
+    a.step = range / 10 + 1;
+    a.upper = low + 10 * a.step;
     return a;
 }
 
 double position(const Axis& a, double value)
 {
-    return (value - static_cast<double>(a.lower)) / (10.0 * static_cast<double>(a.step));
+    return (value - static_cast<double>(a.lower)) / (static_cast<double>(a.steps) * static_cast<double>(a.step));
 }
 
 std::vector<double> shares(const std::vector<double>& values)
@@ -66,6 +67,14 @@ std::vector<double> shares(const std::vector<double>& values)
 int sharePercent(double share)
 {
     return static_cast<int>(std::lround(share * 100.0));
+}
+
+std::string shareText(double share)
+{
+    if (!(share > 0))
+        return {};
+    const int percent = sharePercent(share);
+    return percent < 1 ? "<1%" : std::to_string(percent) + "%";
 }
 
 } // namespace ChartScale

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // The numbers behind the charts, free of any toolkit: the value axis of the line and bar
@@ -11,14 +12,14 @@ struct Axis
 {
     long long lower = 0;
     long long upper = 0;
-    long long step = 1; // the axis shows lower + i × step for i = 0..10
+    long long step = 1; // the axis shows lower + i × step for i = 0..steps
+    int steps = 10;
 };
 
-// The axis for values between minimum and maximum. The upper bound is the maximum's first
-// digit plus one at its place (1234 → 2000; a negative maximum: first digit minus one,
-// -567 → -400); the lower bound the minimum's first digit at its place (567 → 500, and 0
-// when that is below 10; a negative minimum: first digit plus one, at most -10, -567 →
-// -600). The step is a tenth of the range when the range is more than 9, else 1.
+// The axis for values between minimum and maximum. It always reaches zero, so a bar starts
+// at its foot and shows its whole length; the step is a round number (1, 2 or 5 times a
+// power of ten) with at most ten steps from the bound below the values to the bound above
+// them. A range of 10 or less runs from its lower end in ten steps of 1.
 Axis axis(long long maximum, long long minimum);
 
 // Where a value lies between the bottom (0) and the top (1) of the plot.
@@ -30,5 +31,7 @@ std::vector<double> shares(const std::vector<double>& values);
 
 // The label of a share: its percentage rounded to a whole number and "%".
 int sharePercent(double share);
+// The text of a slice's label: "12%"; a share that rounds to nothing "<1%"; "" for none.
+std::string shareText(double share);
 
 } // namespace ChartScale

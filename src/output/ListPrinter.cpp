@@ -1,6 +1,7 @@
 #include "output/ListPrinter.h"
 
 #include "base/TextNumber.h"
+#include "base/TextFill.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -80,13 +81,28 @@ RowKind kindOf(const std::vector<std::string>& row, std::string& text)
     return RowKind::Plain;
 }
 
+// A cell's text is drawn inset by half a character on either side; a PDF page moves each box
+// edge to a whole point (3.5 tenths) and measuring truncates to a tenth. A column is as wide
+// as its widest text plus all of that, so no cell of a column that fits is ever clipped.
+constexpr int RoundingSlack = 5;
+
+int cellInset(int size)
+{
+    return PrintDocument::averageCharWidth(size) / 2;
+}
+
+int paddedWidth(const std::string& text, int size)
+{
+    return PrintDocument::measureText(text, size).width + 2 * cellInset(size) + RoundingSlack;
+}
+
 int cellWidth(const std::string& raw, int size)
 {
     const Cell cell = parseCell(raw);
     if (cell.bar || cell.icon)
         return PrintDocument::averageCharWidth(size) * 6;
     const int indent = cell.indent ? PrintDocument::averageCharWidth(size) * 2 : 0;
-    return PrintDocument::measureText(" " + cell.text + " ", size).width + indent;
+    return paddedWidth(cell.text, size) + indent;
 }
 
 std::vector<int> measureColumns(const ListTable& list, size_t columns, int size)
@@ -94,7 +110,7 @@ std::vector<int> measureColumns(const ListTable& list, size_t columns, int size)
     std::vector<int> widths(columns, 0);
     for (size_t c = 0; c < columns; ++c) {
         if (c < list.headers.size())
-            widths[c] = PrintDocument::measureText(" " + list.headers[c] + " ", size).width;
+            widths[c] = paddedWidth(list.headers[c], size);
     }
     for (const auto& row : list.rows) {
         std::string first;
@@ -168,6 +184,7 @@ ListPrintResult printList(const ListTable& list, PrintDocument& doc, bool landsc
     const int headerHeight = rowHeight + textHeight / 4;
     const int bodyTop = top + titleHeight + headerHeight + textHeight / 4;
     const int c = PrintDocument::averageCharWidth(size);
+    const int inset = cellInset(size);
 
     auto heightOf = [&](const std::vector<std::string>& row) {
         std::string text;
@@ -191,8 +208,7 @@ ListPrintResult printList(const ListTable& list, PrintDocument& doc, bool landsc
             doc.addPageBreak();
         doc.setTextColor(0);
         doc.addText(left, top, right, top + titleHeight, list.title, 14, true);
-        char number[128];
-        std::snprintf(number, sizeof number, pageText.c_str(), page + 1, pages);
+        const std::string number = FillText(pageText, {page + 1, pages});
         doc.addText(left, top, right, top + titleHeight, number, size, false,
                     PrintDocument::AlignRight | PrintDocument::VCenter | PrintDocument::SingleLine);
         const int bandTop = top + titleHeight;
@@ -201,7 +217,7 @@ ListPrintResult printList(const ListTable& list, PrintDocument& doc, bool landsc
         for (size_t col = 0; col < columns; ++col) {
             const std::string header = col < list.headers.size() ? list.headers[col] : std::string();
             const int align = col < list.align.size() ? list.align[col] : 0;
-            doc.addText(x + c / 2, bandTop, x + widths[col] - c / 2, bandTop + headerHeight, header, size, true,
+            doc.addText(x + inset, bandTop, x + widths[col] - inset, bandTop + headerHeight, header, size, true,
                         align | PrintDocument::VCenter | PrintDocument::SingleLine);
             x += widths[col];
         }
@@ -238,7 +254,7 @@ ListPrintResult printList(const ListTable& list, PrintDocument& doc, bool landsc
                         const int indent = cell.indent ? 2 * c : 0;
                         const int align = col < list.align.size() ? list.align[col] : 0;
                         doc.setTextColor(cell.color);
-                        doc.addText(x + c / 2 + indent, y, x + w - c / 2, y + h, cell.text, size, cell.bold,
+                        doc.addText(x + inset + indent, y, x + w - inset, y + h, cell.text, size, cell.bold,
                                     align | PrintDocument::VCenter | PrintDocument::SingleLine);
                     }
                     x += w;

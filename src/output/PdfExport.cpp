@@ -1,6 +1,7 @@
 #include "output/PdfExport.h"
 
 #include "base/Cp1252.h"
+#include "base/TextFill.h"
 #include "base/Folders.h"
 #include "base/MessageSink.h"
 #include "base/StringTable.h"
@@ -105,9 +106,7 @@ bool ExportPdf(const PrintDocument& document, const std::string& path, std::stri
     PdfWriter writer(document.isLandscape());
     std::string failedImage;
     if (!fillWriter(document, writer, error, failedImage)) {
-        char text[4096];
-        std::snprintf(text, sizeof text, LoadText(ImageNotLoadedTextId).c_str(), failedImage.c_str());
-        ShowMessage(text, MessageStyle::IconWarning);
+        ShowMessage(LoadTextFilled(ImageNotLoadedTextId, {failedImage}), MessageStyle::IconWarning);
         return false;
     }
     return writer.save(path, error);

@@ -94,7 +94,10 @@ ReportPrintResult printReport(const std::string& header, const ReportTable& repo
     const auto& rows = table.rows();
     for (size_t r = 0; r < rows.size(); ++r) {
         const int height = g.rowHeights[r];
-        if (y + height > pageBottom && !pageEmpty) {
+        // A heading goes to the next page with the row under it rather than end a page alone.
+        const bool heading = rows[r].text.find("<h1>") != std::string::npos && r + 1 < rows.size();
+        const int kept = heading ? g.rowHeights[r + 1] : 0;
+        if (y + height + kept > pageBottom && !pageEmpty) {
             doc.addPageBreak();
             ++page;
             y = pageTop;

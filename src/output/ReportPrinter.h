@@ -13,7 +13,8 @@
 // points a report is printed even if it still does not fit, its columns cut to their
 // floors. A row never splits: one whose bottom would pass the bottom margin starts the
 // next page, except as the first row of a page (a row taller than a page stays where it
-// is). A report without rows adds nothing.
+// is); a heading row ("<h1>") moves on with the row under it, so no page ends with a
+// heading. A report without rows adds nothing.
 //
 // Items are appended to the document, which is not reset; its orientation is set from
 // `landscape`. Texts take the document's face.

@@ -156,6 +156,23 @@ TEST_F(ViewsCliTest, PrintsInTheProgramsLanguageOrTheOneLangNames)
     }
 }
 
+// The search text came from the shell as UTF-8 and was compared with the book's
+// Windows-1252 texts as it was, so "müller" found nothing.
+TEST_F(ViewsCliTest, SearchTextsFromTheShellAreTheBooksCharacters)
+{
+    ASSERT_EQ(run("add-booking --date 16.04.2024 --kind 2 --account 30 --amount 3,00 --note 'Bäckerei müller'").code, 0);
+    struct Case
+    {
+        const char* text;
+        size_t found;
+    };
+    for (const Case c : {Case{"müller", 1}, Case{"Bäckerei", 1}, Case{"mueller", 0}}) {
+        const CliRun result = run(std::string("view search --text '") + c.text + "'");
+        ASSERT_EQ(result.code, 0) << c.text << ": " << result.err;
+        EXPECT_EQ(lines(result.out).size(), c.found + 4) << c.text << ":\n" << result.out;
+    }
+}
+
 TEST_F(ViewsCliTest, SearchTakesTheCriteriaOfTheSearchDialog)
 {
     struct Case

@@ -315,6 +315,9 @@ TEST_F(CliTest, AddBookingRejectsBadArgumentsAndChangesNothing)
         {{"--date", "01.01.1800", "--kind", "2", "--account", "29", "--amount", "5"}, "between 01.01.1990"},
         {{"--date", "31.12.1989", "--kind", "2", "--account", "29", "--amount", "5"}, "between 01.01.1990"},
         {{"--date", "1.1.2100", "--kind", "2", "--account", "29", "--amount", "5"}, "between 01.01.1990"},
+        // A day its month does not have used to book the month's last day.
+        {{"--date", "31.02.2026", "--kind", "2", "--account", "29", "--amount", "5"}, "does not exist"},
+        {{"--date", "29.2.2025", "--kind", "2", "--account", "29", "--amount", "5"}, "does not exist"},
         {{"--date", "1.1.2024", "--kind", "2", "--account", "29", "--amount", "-5"}, "--yes"},
         {{"--date", "1.1.2024", "--kind", "1", "--account", "29", "--amount", "-0,50 USD"}, "--yes"},
         // Its negation has no 32-bit form: the list showed it with the wrong sign.

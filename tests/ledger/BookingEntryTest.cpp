@@ -515,3 +515,36 @@ TEST_F(Entry, ChequeControls)
 }
 
 } // namespace
+
+// A typed day beyond its month's end ("31.02.2026") used to book the month's last day
+// without a word; it is refused with its own message, the focus on the date.
+TEST_F(Entry, ADateThatDoesNotExistIsRefused)
+{
+    struct Case
+    {
+        const char* typed;
+        bool exists;
+        Date booked;
+    };
+    const Case cases[] = {
+        {"31.02.2026", false, Date()}, {"29.02.2025", false, Date()}, {"31.4.2026", false, Date()},
+        {"30.2.26", false, Date()},    {"29.02.2024", true, Date(29, 2, 2024)},
+        {"30.04.2026", true, Date(30, 4, 2026)}, {"31.12.2026", true, Date(31, 12, 2026)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CBuchung booking = newBooking();
+        BookingEntry entry(booking, &host);
+        entry.setDateText(c.typed);
+        sink.clear();
+        EXPECT_EQ(entry.ok(), c.exists);
+        if (c.exists) {
+            EXPECT_TRUE(sink.texts.empty());
+            EXPECT_EQ(booking.m_date, c.booked);
+        } else {
+            ASSERT_EQ(sink.texts.size(), 1u);
+            EXPECT_NE(sink.texts[0].find(std::string("<b>") + c.typed + "</b>"), std::string::npos) << sink.texts[0];
+            EXPECT_EQ(entry.focus(), EntryControl::Date);
+        }
+    }
+}

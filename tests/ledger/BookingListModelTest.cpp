@@ -77,8 +77,9 @@ TEST_F(BookingList, FillsPeriodWithOpeningBalanceAndTotals)
     EXPECT_EQ(m.row(4).cell(Col::Konto), "Giro/Bar");
     EXPECT_EQ(m.row(4).cell(Col::Typ), "Umbuchung");
     EXPECT_EQ(m.row(4).cell(Col::Betrag), "<gray>50,00");
+    // The note's line break becomes one blank, so its words stay apart.
     EXPECT_EQ(m.row(5).cells, (std::array<std::string, 7>{"31.03.2024", "Ausgaben", "Bar", "Lebensmittel",
-                                                          "<red>-15,50", "Ich", "Brotund Butter"}));
+                                                          "<red>-15,50", "Ich", "Brot und Butter"}));
 
     // The transfer moves nothing in the all-accounts view.
     EXPECT_EQ(m.incomeTotal(), 250000);

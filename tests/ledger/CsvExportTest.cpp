@@ -7,6 +7,7 @@
 #include "ledger/BookingListModel.h"
 #include "ledger/CsvTables.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -203,4 +204,109 @@ TEST_F(BookingsCsv, TheBookingListIsExportedAsShownWithItsOpeningBalanceRow)
     EXPECT_NE(lines[2].find("\"-1.234,56\""), std::string::npos) << lines[2];
     EXPECT_NE(lines[2].find("\"'=cmd|' /C calc'!A0\""), std::string::npos) << lines[2];
     EXPECT_NE(lines[3].find("\"Gehalt \"\"M\xE4rz\"\"\""), std::string::npos) << lines[3];
+}
+
+// Text cells used to be defused only when they did not read as a number, so the notes
+// "+1 cmd" and "-5 EUR" reached a spreadsheet as formulas or numbers; markers after a line
+// break ("31.03.2027\n<green>noch 4-mal") stayed in the cell. Every cell of a text column
+// that starts like a formula is defused, the numbers of a number column stay numbers, and
+// every line of a cell loses its markers.
+TEST_F(CsvFiles, TextCellsAreDefusedWhateverFollowsAndEveryLineLosesItsMarkers)
+{
+    struct Case
+    {
+        std::string shown;
+        bool number; // the cell's column holds amounts
+        std::string quoted;
+        std::string tab;
+    };
+    const Case cases[] = {
+        {"+1 cmd", false, "'+1 cmd", "'+1 cmd"},
+        {"-5 EUR", false, "'-5 EUR", "'-5 EUR"},
+        {"-5 %", false, "'-5 %", "'-5 %"},
+        {"<red>-5,00 EUR", true, "-5,00 EUR", "-5,00 EUR"},
+        {"+12,50", true, "+12,50", "+12,50"},
+        {"-R\xFC"
+         "ckgabe",
+         true, "'-R\xFC"
+               "ckgabe",
+         "'-R\xFC"
+         "ckgabe"},
+        {"31.03.2027\n<green>noch 4-mal", false, "31.03.2027\nnoch 4-mal", "31.03.2027 noch 4-mal"},
+        {"<b>Miete\r\n<gray>Januar", false, "Miete\r\nJanuar", "Miete Januar"},
+        {"Miete\n<b>=Januar", false, "Miete\n=Januar", "Miete =Januar"},
+    };
+    for (const CsvLayout layout : {CsvLayout::Quoted, CsvLayout::Tab}) {
+        CsvTable table;
+        table.titles = {"Notiz", "Betrag"};
+        table.numberColumns = {false, true};
+        for (const Case& c : cases)
+            table.rows.push_back(c.number ? std::vector<std::string>{"x", c.shown} : std::vector<std::string>{c.shown, "1,00"});
+        int error = 0;
+        ASSERT_TRUE(writeCsvFile(path("out.csv"), table, layout, error)) << error;
+        const Rows rows = readBack(path("out.csv"), layout);
+        ASSERT_EQ(rows.size(), std::size(cases) + 1);
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const Case& c = cases[i];
+            const std::string& expected = layout == CsvLayout::Quoted ? c.quoted : c.tab;
+            EXPECT_EQ(rows[i + 1].at(c.number ? 1 : 0), expected) << "row " << i;
+        }
+    }
+}
+
+// The booking list of all accounts leaves transfers out of its total (their amounts are
+// grey); the export used to write them as plain numbers, so the column's sum in a
+// spreadsheet differed from the screen. Whatever account is chosen, the numbers of the
+// Betrag column add up to the total the screen shows.
+TEST_F(BookingsCsv, TheAmountColumnSumsToTheScreensTotal)
+{
+    const uint32_t giro = addAccount("Giro", 10000);
+    const uint32_t bar = addAccount("Bar", 2000);
+    addBooking(Date(5, 3, 2024), 1, giro, 250000, "Gehalt");
+    addBooking(Date(6, 3, 2024), 2, bar, 1250, "Brot");
+    addBooking(Date(7, 3, 2024), 3, giro, 30000, "Abheben", bar);
+    addBooking(Date(8, 3, 2024), 2, giro, 70000, "Miete\r\nM\xE4rz");
+    struct Case
+    {
+        uint32_t account;
+        int64_t total; // opening balances and every effect, worked out by hand
+    };
+    const Case cases[] = {
+        {0, 10000 + 2000 + 250000 - 1250 - 70000},
+        {giro, 10000 + 250000 - 30000 - 70000},
+        {bar, 2000 - 1250 + 30000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.account);
+        BookingListModel model;
+        model.setAccount(c.account);
+        model.fill();
+        ASSERT_EQ(model.statusValue({}), c.total);
+        const CsvTable table = bookingsCsvTable(model);
+        int error = 0;
+        const std::string file = m_dir + "/list.csv";
+        ASSERT_TRUE(writeCsvFile(file, table, CsvLayout::Quoted, error)) << error;
+        const Rows rows = readBack(file, CsvLayout::Quoted);
+        const auto column = static_cast<size_t>(
+            std::find(table.titles.begin(), table.titles.end(), "Betrag") - table.titles.begin());
+        int64_t sum = 0;
+        bool noteOnOneLine = false;
+        for (size_t r = 1; r < rows.size(); ++r) {
+            // What a spreadsheet reads as a number ("-1.234,56"); a text cell adds nothing.
+            const std::string& cell = rows[r].at(column);
+            if (!csvIsNumber(cell))
+                continue;
+            std::string digits;
+            for (const char ch : cell) {
+                if ((ch >= '0' && ch <= '9') || ch == '-')
+                    digits.push_back(ch);
+            }
+            sum += std::stoll(digits);
+            for (const std::string& text : rows[r])
+                noteOnOneLine = noteOnOneLine || text == "Miete M\xE4rz";
+        }
+        EXPECT_EQ(sum, c.total);
+        if (c.account != bar)
+            EXPECT_TRUE(noteOnOneLine) << "a line break in a note becomes a blank";
+    }
 }

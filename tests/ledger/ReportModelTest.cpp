@@ -144,11 +144,11 @@ TEST_F(ReportModelTest, IncomeAndExpenseAgainstTheYearBefore)
     const std::vector<std::string> expected = {
         "\t<fill>M\xe4rz 2024\t\tM\xe4rz 2023",
         "<h1><b><blue>1. Einnahmen",
-        "Gehalt\t2.100,00\t \t0,00\t<gray>+100,00 %",
+        "<b>Gehalt\t<b>2.100,00\t \t<b>0,00\t<b><gray>+100,00 %",
         "<dotted>",
         "Summe Einnahmen\t2.100,00\t \t0,00\t<gray>+100,00 %",
         "<h1><b><blue>2. Ausgaben",
-        "Lebensmittel\t0,00\t \t300,00\t<gray>-100,00 %",
+        "<b>Lebensmittel\t<b>0,00\t \t<b>300,00\t<b><gray>-100,00 %",
         "<b>Wohnen\t<b>860,25\t \t<b>0,00\t<b><gray>+100,00 %",
         "Miete\t800,00\t \t0,00\t<gray>+100,00 %",
         "Strom\t60,25\t \t0,00\t<gray>+100,00 %",
@@ -181,7 +181,7 @@ TEST_F(ReportModelTest, IncomeAndExpenseAgainstTheYearBefore)
             EXPECT_TRUE(drill.withSubCategories);
             EXPECT_EQ(drill.period, Period::month(3, 2024));
         }
-        if (lines[i].text.rfind("Lebensmittel", 0) == 0) {
+        if (lines[i].text.rfind("<b>Lebensmittel", 0) == 0) {
             EXPECT_EQ(lines[i].key, (2u << 29) | lebensmittel);
             EXPECT_EQ(drill.period.start(), Date(1, 3, 2023));
         }
@@ -216,10 +216,10 @@ TEST_F(ReportModelTest, MonthlyAveragesAndShares)
     // Gehalt 6100,00 / 13 = 469,23; Miete 1600,00 / 13 = 123,07; Strom 60,25 / 13 = 4,63;
     // Lebensmittel 345,50 / 13 = 26,57; no category 20,00 / 13 = 1,53. Expenses 155,80.
     // Shares of 155,80: 78, 2, 17 and 0.98 → 0, shown as 1.
-    EXPECT_EQ(rowOf(model, "Gehalt"), "Gehalt\t<prozent>100\t\t469,23");
+    EXPECT_EQ(rowOf(model, "<b>Gehalt"), "<b>Gehalt\t<prozent>100\t\t<b>469,23");
     EXPECT_EQ(rowOf(model, "Miete"), "Miete\t<prozent>-78\t\t\t \t123,07");
     EXPECT_EQ(rowOf(model, "Strom"), "Strom\t<prozent>-2\t\t\t \t4,63");
-    EXPECT_EQ(rowOf(model, "Lebensmittel"), "Lebensmittel\t<prozent>-17\t\t\t \t26,57");
+    EXPECT_EQ(rowOf(model, "<b>Lebensmittel"), "<b>Lebensmittel\t<prozent>-17\t\t\t \t<b>26,57");
     EXPECT_EQ(rowOf(model, "Ohne Angabe"), "Ohne Angabe\t<prozent>-1\t\t\t \t1,53");
     EXPECT_EQ(rowOf(model, "<b>Summe"), "<b>Summe\t\t\t<b>469,23\t \t<b>155,80");
 
@@ -241,12 +241,12 @@ TEST_F(ReportModelTest, CategoriesByMonth)
     EXPECT_EQ(model.lines()[0].text.substr(0, 16), "\t<fill>Jan.\t<fil");
     const std::string z = "<ltgray>0,00";
     EXPECT_EQ(
-        rowOf(model, "Gehalt"), "Gehalt\t2.000,00\t" + z + "\t2.100,00" + [&] {
+        rowOf(model, "<b>Gehalt"), "<b>Gehalt\t<b>2.000,00\t" + z + "\t<b>2.100,00" + [&] {
             std::string rest;
             for (int m = 4; m <= 12; ++m)
                 rest += "\t" + z;
             return rest;
-        }() + "\t4.100,00");
+        }() + "\t<b>4.100,00");
     const std::string wohnenRow = rowOf(model, "<b>Wohnen");
     EXPECT_EQ(wohnenRow.rfind("<b>Wohnen\t<b>800,00\t" + z + "\t<b>860,25\t", 0), 0u);
     EXPECT_EQ(wohnenRow.substr(wohnenRow.rfind('\t')), "\t<b>8.860,25");
@@ -257,6 +257,38 @@ TEST_F(ReportModelTest, CategoriesByMonth)
     EXPECT_EQ(result.substr(result.rfind('\t')), "\t<b><red>-4.825,75");
     EXPECT_EQ(model.fontSize(), 90);
     EXPECT_TRUE(model.scrollsSideways());
+}
+
+// A main category without sub-categories (Gehalt, Lebensmittel) was laid out like the
+// sub-categories of the category above it; it is laid out as a main category, in bold.
+// Sub-categories stay plain.
+TEST_F(ReportModelTest, MainCategoriesWithoutSubCategoriesAreLaidOutAsMainCategories)
+{
+    struct Case
+    {
+        int tab;
+        std::string row; // the beginning of a row the report must hold
+    };
+    const Case cases[] = {
+        {ReportModel::IncomeExpense, "<b>Gehalt\t<b>2.100,00\t \t<b>0,00\t<b><gray>+100,00 %"},
+        {ReportModel::IncomeExpense, "<b>Lebensmittel\t<b>0,00\t \t<b>300,00\t<b><gray>-100,00 %"},
+        {ReportModel::IncomeExpense, "Miete\t800,00\t \t0,00\t<gray>+100,00 %"},
+        {ReportModel::Average, "<b>Gehalt\t<prozent>100\t\t<b>469,23"},
+        {ReportModel::Average, "<b>Lebensmittel\t<prozent>-17\t\t\t \t<b>26,57"},
+        {ReportModel::Average, "Miete\t<prozent>-78\t\t\t \t123,07"},
+        {ReportModel::Categories, "<b>Gehalt\t<b>2.000,00\t<ltgray>0,00\t<b>2.100,00\t"},
+        {ReportModel::Categories, "Miete\t800,00\t<ltgray>0,00\t800,00\t"},
+    };
+    ReportModel model;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        model.setTab(c.tab);
+        model.build();
+        bool found = false;
+        for (const auto& line : model.lines())
+            found = found || line.text.rfind(c.row, 0) == 0;
+        EXPECT_TRUE(found);
+    }
 }
 
 TEST(EvaluationRules, PercentChange)
@@ -397,4 +429,137 @@ TEST_F(ReportModelTest, DistributionGathersTheRestInOthers)
     EXPECT_EQ(model.entries()[14].sum, 2100);
     EXPECT_EQ(model.total(), 21000);
     EXPECT_EQ(model.pieValues().size(), 15u);
+}
+
+// Sums beyond one booking's limit used to be cut to 21.474.836,47 when shown, so the sum
+// rows did not add up. Two incomes of the limit in January 2024 add up to 42.949.672,94 on
+// every report that shows them.
+TEST_F(LedgerBook, ReportSumsBeyondOneBookingsLimitShowInFull)
+{
+    EvaluationSession::reset();
+    CStammdaten().SetSaldoAnzeigen(false);
+    const uint32_t giro = addAccount("Giro");
+    const uint32_t anna = addPerson("Anna");
+    const uint32_t gehalt = addCategory("Gehalt", 1);
+    addBooking(Date(2, 1, 2024), 1, giro, MaxAmount, "", 0, gehalt, anna);
+    addBooking(Date(3, 1, 2024), 1, giro, MaxAmount, "", 0, gehalt, anna);
+    LedgerSession::reportPeriod() = Period::month(1, 2024);
+    const std::string twice = "42.949.672,94"; // 2 × 2.147.483.647 cents
+    struct Case
+    {
+        int tab;
+        std::string first; // the row's first cell
+        std::string row;
+    };
+    const Case cases[] = {
+        {ReportModel::YearOverview, "Januar", "Januar\t \t" + twice + "\t \t0,00\t \t<green>+" + twice},
+        {ReportModel::YearOverview, "<b>Summe",
+         "<b>Summe\t \t<b>" + twice + "\t \t<b>0,00\t \t<b>" + twice},
+        {ReportModel::IncomeExpense, "<b>Gehalt", "<b>Gehalt\t<b>" + twice + "\t \t<b>0,00\t<b><gray>+100,00 %"},
+        {ReportModel::IncomeExpense, "Summe Einnahmen", "Summe Einnahmen\t" + twice + "\t \t0,00\t<gray>+100,00 %"},
+        {ReportModel::IncomeExpense, "Ergebnis", "Ergebnis\t" + twice + "\t \t0,00\t<gray>+100,00 %"},
+        {ReportModel::Persons, "Anna", "Anna\t" + twice + "\t \t0,00\t<gray>+100,00 %"},
+    };
+    ReportModel model;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        model.setTab(c.tab);
+        model.build();
+        std::string found;
+        for (const auto& line : model.lines()) {
+            if (line.text.rfind(c.first + "\t", 0) == 0)
+                found = line.text;
+        }
+        EXPECT_EQ(found, c.row);
+    }
+    // The categories by month: the January cell and the year sum.
+    model.setTab(ReportModel::Categories);
+    model.build();
+    for (const auto& line : model.lines()) {
+        if (line.text.rfind("<b>Gehalt\t", 0) == 0) {
+            EXPECT_EQ(line.text.rfind("<b>Gehalt\t<b>" + twice + "\t", 0), 0u);
+            EXPECT_EQ(line.text.substr(line.text.rfind('\t')), "\t<b>" + twice);
+        }
+    }
+    EvaluationSession::reset();
+}
+
+// The automatic average period starts at the book's earliest booking, not at the chosen
+// account's or person's: an account opened two years after the book averages over all 48
+// months (01.04.2020 to 31.03.2024; today is 15.03.2024).
+TEST_F(LedgerBook, AveragesOfAnAccountOrPersonRunOverTheBooksPeriod)
+{
+    EvaluationSession::reset();
+    const uint32_t old = addAccount("Alt");
+    const uint32_t late = addAccount("Neu");
+    const uint32_t anna = addPerson("Anna");
+    const uint32_t ben = addPerson("Ben");
+    const uint32_t gehalt = addCategory("Gehalt", 1);
+    addBooking(Date(1, 4, 2020), 2, old, 1000, "", 0, 0, ben);
+    // 24 incomes of 200,00 from April 2022 on: 4800,00 on the late account, all Anna's.
+    for (int i = 0; i < 24; ++i)
+        addBooking(Date(1, (3 + i) % 12 + 1, 2022 + (3 + i) / 12), 1, late, 20000, "", 0, gehalt, anna);
+    struct Case
+    {
+        uint32_t account;
+        uint32_t person;
+    };
+    for (const Case c : {Case{late, 0}, Case{0, anna}, Case{late, anna}}) {
+        SCOPED_TRACE(std::to_string(c.account) + "/" + std::to_string(c.person));
+        ReportModel model;
+        model.setTab(ReportModel::Average);
+        model.setAccount(c.account);
+        model.setPerson(c.person);
+        model.build();
+        EXPECT_EQ(model.data().averageFrom(), Date(1, 4, 2020));
+        EXPECT_EQ(model.data().averageMonths(), 48);
+        std::string gehaltRow;
+        for (const auto& line : model.lines()) {
+            if (line.text.rfind("<b>Gehalt\t", 0) == 0)
+                gehaltRow = line.text;
+        }
+        EXPECT_EQ(gehaltRow, "<b>Gehalt\t<prozent>100\t\t<b>100,00"); // 4800,00 / 48
+    }
+    EvaluationSession::reset();
+}
+
+// Planned standing-order dates count up to 31 December of the report year (or the end of
+// the average period when later), not up to the end of a report period beyond that year.
+// The distribution shows its own period and keeps its planned dates.
+TEST_F(LedgerBook, PlannedDatesOfTheReportsEndWithTheReportYear)
+{
+    EvaluationSession::reset();
+    const uint32_t giro = addAccount("Giro");
+    addStandingOrder(Date(1, 4, 2024), 3, 2, giro, 10000, "Miete");
+    EvaluationSession::setReportYear(2024);
+    struct Case
+    {
+        Period period;
+        const char* plannedSum; // "Summe Ausgaben" of the report period
+    };
+    const Case cases[] = {
+        {Period::month(12, 2024), "100,00"},
+        {Period::month(1, 2025), "0,00"},
+        {Period(Date(1, 11, 2024), Date(28, 2, 2025)), "200,00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.period.text());
+        LedgerSession::reportPeriod() = c.period;
+        ReportModel model;
+        model.setTab(ReportModel::IncomeExpense);
+        model.build();
+        std::string sum;
+        for (const auto& line : model.lines()) {
+            if (line.text.rfind("Summe Ausgaben\t", 0) == 0)
+                sum = line.text;
+        }
+        EXPECT_EQ(sum.substr(0, sum.find('\t', 15)), std::string("Summe Ausgaben\t") + c.plannedSum);
+    }
+    LedgerSession::reportPeriod() = Period::month(1, 2025);
+    DistributionModel distribution;
+    distribution.setTab(1);
+    distribution.build();
+    ASSERT_FALSE(distribution.rows().empty());
+    EXPECT_EQ(distribution.rows().front().amount, "100,00");
+    EvaluationSession::reset();
 }

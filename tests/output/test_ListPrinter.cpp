@@ -1,6 +1,10 @@
+#include "PdfToolSupport.h"
 #include "output/ListPrinter.h"
+#include "output/PdfExport.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <sstream>
 #include <string>
 
 // At 12 points a text is (12 + 2) × 35.4 / 10 = 49 high, a row 49 + 12 = 61; the title line
@@ -98,6 +102,57 @@ TEST(ListPrinter, MarkersAndShrinking)
     EXPECT_EQ(result.fontSize, 8);
     for (const auto& item : doc.items())
         EXPECT_LE(item.x2, 2000);
+}
+
+// The widest cell of every column used to lose its last character in the PDF ("05.01.202",
+// "-12.345,6"): the column was measured narrower than the box the text is drawn in, and
+// the PDF cuts a text to its box. Every cell of a list that fits is read back whole.
+TEST(ListPrinter, EveryCellOfAFittingListIsPrintedWhole)
+{
+    struct Case
+    {
+        bool landscape;
+        int minFontSize;
+        std::vector<std::vector<std::string>> rows;
+    };
+    const Case cases[] = {
+        {false, 8, {{"05.01.2026", "<red>-12.345,67", "Miete"}, {"28.12.2026", "12.345,67", "Strom und Gas Januar"}}},
+        {true, 8, {{"31.10.2026", "999.999,99", "Versicherung"}, {"01.01.2026", "<red>-1,00", "WWW"}}},
+        {false, 12, {{"11.11.2011", "<b>12.345,67", "<green>Gehalt"}, {"2026-05-01", "-0,50", "Zinsen"}}},
+    };
+    pdftools::TempDir dir;
+    for (const Case& c : cases) {
+        ListTable list;
+        list.title = "Buchungen";
+        list.headers = {"Datum", "Betrag", "Notiz"};
+        list.align = {0, 2, 0};
+        list.flexibleColumn = 2;
+        list.rows = c.rows;
+        PrintDocument doc;
+        const ListPrintResult result = printList(list, doc, c.landscape, PrintMargins{}, c.minFontSize, "Seite %d von %d");
+        ASSERT_FALSE(result.adjusted);
+        const std::string path = dir.file("list.pdf");
+        std::string error;
+        ASSERT_TRUE(ExportPdf(doc, path, error)) << error;
+
+        std::istringstream words(pdftools::pdfText(path, true));
+        std::vector<std::string> printed;
+        for (std::string word; words >> word;)
+            printed.push_back(word);
+        for (const auto& row : c.rows) {
+            for (std::string cell : row) {
+                for (const char* marker : {"<red>", "<b>", "<green>"}) {
+                    if (cell.rfind(marker, 0) == 0)
+                        cell.erase(0, std::string(marker).size());
+                }
+                std::istringstream cellWords(cell);
+                for (std::string word; cellWords >> word;) {
+                    EXPECT_NE(std::find(printed.begin(), printed.end(), word), printed.end())
+                        << word << " of \"" << cell << "\" is not printed whole";
+                }
+            }
+        }
+    }
 }
 
 } // namespace

@@ -207,6 +207,39 @@ TEST(ReportPrinter, RowsNeverSplitAcrossPages)
     EXPECT_EQ(textsOf(doc)[0]->color, ReportColors::Blue);
 }
 
+// A section heading could be the last row of a page, its rows on the next. Whatever
+// number of rows comes before it, no page ends with a heading.
+TEST(ReportPrinter, AHeadingNeverEndsAPage)
+{
+    int headingsAtPageEnds = 0;
+    int pageBreaksSeen = 0;
+    for (int before = 30; before <= 60; ++before) {
+        SCOPED_TRACE(before);
+        ReportTable table;
+        for (int i = 1; i <= before; ++i)
+            table.addRow("Row " + std::to_string(i) + "\t1,00", static_cast<uint32_t>(i));
+        table.addRow("<h1><b><blue>2. Ausgaben");
+        for (int i = 1; i <= 5; ++i)
+            table.addRow("Miete " + std::to_string(i) + "\t2,00", static_cast<uint32_t>(100 + i));
+        PrintDocument doc;
+        printReport("", table, doc, false, PrintMargins{});
+        const auto spans = doc.pageSpans();
+        pageBreaksSeen += static_cast<int>(spans.size()) - 1;
+        for (size_t p = 0; p < spans.size(); ++p) {
+            const PrintDocument::Item* last = nullptr;
+            for (size_t i = spans[p].first; i < spans[p].last; ++i) {
+                if (doc.items()[i].kind == Kind::Text)
+                    last = &doc.items()[i];
+            }
+            ASSERT_NE(last, nullptr);
+            if (p + 1 < spans.size() && last->text == "2. Ausgaben")
+                ++headingsAtPageEnds;
+        }
+    }
+    EXPECT_GT(pageBreaksSeen, 0);
+    EXPECT_EQ(headingsAtPageEnds, 0);
+}
+
 TEST(ReportPrinter, ShrinksTheFontUntilTheColumnsFit)
 {
     // Nine columns of 30 characters: even at their floor of 10 characters they need
