@@ -1,6 +1,7 @@
 #include "app/MainFrame.h"
 #include "app/PlaceholderView.h"
 #include "app/ViewRegistry.h"
+#include "base/TextFill.h"
 #include "base/Folders.h"
 #include "base/MessageSink.h"
 #include "base/StringTable.h"
@@ -105,9 +106,15 @@ void printCurrentView(QWidget* frame)
     portrait.reset();
     landscape.reset();
     landscape.setLandscape(true);
+    CUniDruckenDlg::setOpensAcross(false);
     if (auto* printable = dynamic_cast<PrintableView*>(view)) {
         if (!printable->fillPrintDocument(portrait))
             return;
+        if (!printable->fillLandscapeDocument(landscape)) {
+            landscape.reset();
+            landscape.setLandscape(true);
+        }
+        CUniDruckenDlg::setOpensAcross(printable->opensAcross());
         CUniDruckenDlg::setDocumentName(portrait.name());
     } else if (auto* table = view->findChild<QTableView*>()) {
         auto* header = view->findChild<CHtmlTextCtrl*>(QStringLiteral("headerLine"));
@@ -116,7 +123,7 @@ void printCurrentView(QWidget* frame)
         bool adjusted = false;
         for (PrintDocument* document : {&portrait, &landscape}) {
             adjusted = printList(list, *document, document == &landscape, PrintSupport::storedMargins(),
-                                 CStammdaten().GetMinFontsize(), LoadText(29000))
+                                 CStammdaten().GetMinFontsize(), LoadCheckedText(29000))
                            .adjusted ||
                        adjusted;
         }

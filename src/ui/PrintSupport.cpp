@@ -1,5 +1,6 @@
 #include "ui/PrintSupport.h"
 
+#include "base/TextFill.h"
 #include "base/Folders.h"
 #include "base/MessageSink.h"
 #include "base/StringTable.h"
@@ -268,7 +269,7 @@ bool printListModel(const QAbstractItemModel& model, const QString& title, QWidg
     PrintDocument document;
     document.setName(toAnsi(title));
     const ListPrintResult result = printList(listFromModel(model, title, rawTextRole), document, false, storedMargins(),
-                                             CStammdaten().GetMinFontsize(), LoadText(PageTextId));
+                                             CStammdaten().GetMinFontsize(), LoadCheckedText(PageTextId));
     if (result.adjusted)
         ShowMessageId(FontHintId, 64);
     return printWithDialog(document, parent);

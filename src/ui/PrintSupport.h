@@ -68,4 +68,10 @@ public:
     virtual ~PrintableView() = default;
     // Fills the (reset) document; answers false when there is nothing to print.
     virtual bool fillPrintDocument(PrintDocument& document) = 0;
+    // Fills the (reset) document laid out across the page, for the preview's "Querformat";
+    // false when the view has no such layout (the command then stays disabled).
+    virtual bool fillLandscapeDocument(PrintDocument& /*document*/) { return false; }
+    // Whether the preview first shows the layout across the page (a report too wide for an
+    // upright one).
+    virtual bool opensAcross() const { return false; }
 };

@@ -147,12 +147,12 @@ void CLineStatCtrl::paintChart(QPainter& p, const QRect& area, const QString& ti
 
     // The label column: as wide as the longest axis value.
     int labelWidth = 0;
-    for (int i = 0; i <= 10; ++i)
+    for (int i = 0; i <= axis.steps; ++i)
         labelWidth = std::max(labelWidth, metrics.horizontalAdvance(QString::number(axis.lower + i * axis.step)));
     labelWidth += metrics.horizontalAdvance(QStringLiteral("00"));
     const int lineHeight = metrics.height() * 5 / 4;
-    const double stepHeight = (rect.height() - lineHeight) / 11.0;
-    const double plotHeight = stepHeight * 10;
+    const double stepHeight = (rect.height() - lineHeight) / (axis.steps + 1.0);
+    const double plotHeight = stepHeight * axis.steps;
     const double top = rect.top() + stepHeight / 2;
     const double bottom = top + plotHeight;
     const double left = rect.left() + labelWidth;
@@ -160,7 +160,7 @@ void CLineStatCtrl::paintChart(QPainter& p, const QRect& area, const QString& ti
     auto yOf = [&](double v) { return bottom - ChartScale::position(axis, v) * plotHeight; };
 
     // Grid and axis labels.
-    for (int i = 0; i <= 10; ++i) {
+    for (int i = 0; i <= axis.steps; ++i) {
         const double y = bottom - i * stepHeight;
         p.setPen(QPen(grid, 1));
         p.drawLine(QPointF(left, y), QPointF(rect.right(), y));
@@ -202,7 +202,7 @@ void CLineStatCtrl::paintChart(QPainter& p, const QRect& area, const QString& ti
                 const double x = left + column * pos + column * 0.1 + (stacked ? 0 : barWidth * k);
                 const double from = stacked ? base
                                             : std::clamp(0.0, static_cast<double>(axis.lower),
-                                                         static_cast<double>(axis.lower + 10 * axis.step));
+                                                         static_cast<double>(axis.lower + axis.steps * axis.step));
                 const double to = stacked ? base + v : v;
                 double y1 = yOf(from);
                 double y2 = yOf(to);

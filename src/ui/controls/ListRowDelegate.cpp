@@ -139,7 +139,8 @@ void ListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     const QRect cell = option.rect;
     const bool selected = option.state & QStyle::State_Selected;
     const auto kind = static_cast<ListRowKind>(index.data(ListRowModel::RowKindRole).toInt());
-    const bool enabled = option.state & QStyle::State_Enabled;
+    // A muted row (a planned booking) reads like a disabled one, but stays selectable.
+    const bool enabled = (option.state & QStyle::State_Enabled) && !index.data(ListRowModel::MutedRole).toBool();
     QFont font = option.font;
     QFont bold = font;
     bold.setBold(true);

@@ -11,9 +11,11 @@
 
 namespace {
 
+// Every colour stands out from the white ground (the seventh was white, so its slice
+// vanished on the screen and on paper).
 constexpr QRgb FaceColours[C3DStatCtrl::MaxValues] = {
     qRgb(0, 230, 120),   qRgb(255, 100, 100), qRgb(0, 120, 240),   qRgb(224, 0, 224),   qRgb(0, 224, 224),
-    qRgb(255, 200, 160), qRgb(255, 255, 255), qRgb(192, 192, 192), qRgb(128, 128, 255), qRgb(255, 255, 0),
+    qRgb(255, 200, 160), qRgb(150, 210, 70), qRgb(192, 192, 192), qRgb(128, 128, 255), qRgb(255, 255, 0),
     qRgb(0, 224, 128),   qRgb(224, 128, 128), qRgb(0, 128, 224),   qRgb(164, 0, 0),     qRgb(255, 255, 200),
     qRgb(64, 164, 255),  qRgb(255, 164, 64),  qRgb(230, 230, 230), qRgb(160, 160, 160), qRgb(164, 0, 164),
 };
@@ -40,7 +42,7 @@ void C3DStatCtrl::setValues(const QVector<double>& values)
 
 QString C3DStatCtrl::shareText(double share)
 {
-    return QString::number(ChartScale::sharePercent(share)) + QLatin1Char('%');
+    return QString::fromStdString(ChartScale::shareText(share));
 }
 
 QVector<double> C3DStatCtrl::shares() const
@@ -127,7 +129,7 @@ void C3DStatCtrl::paintPie(QPainter& p, const QRect& area) const
         const double span = s[i] * twoPi;
         start += s[i];
         p.setPen(QPen(Qt::black, 1));
-        p.setBrush(s[i] < 0.01 ? QBrush(Qt::NoBrush) : QBrush(faceColour(i)));
+        p.setBrush(QBrush(faceColour(i)));
         if (s[i] >= 1.0)
             p.drawEllipse(ellipse);
         else
@@ -138,17 +140,32 @@ void C3DStatCtrl::paintPie(QPainter& p, const QRect& area) const
     // ground the label of a thin slice reaches beyond it: a rim in the slice's colour keeps
     // it readable there.
     const bool darkGround = palette().color(QPalette::Base).lightness() < 128;
+    // Larger slices are labelled first; a label that would cover one already placed is left
+    // out (thin neighbouring slices), the list beside the pie names every share.
+    std::vector<double> middles(static_cast<size_t>(s.size()), 0.0);
     start = 0;
-    p.setPen(Qt::black);
     for (int i = 0; i < s.size(); ++i) {
-        if (s[i] <= 0)
-            continue;
-        const double middle = (start + s[i] / 2) * twoPi;
-        start += s[i];
+        middles[static_cast<size_t>(i)] = (start + std::max(0.0, s[i]) / 2) * twoPi;
+        start += std::max(0.0, s[i]);
+    }
+    std::vector<int> order;
+    for (int i = 0; i < s.size(); ++i) {
+        if (s[i] > 0)
+            order.push_back(i);
+    }
+    std::stable_sort(order.begin(), order.end(), [&s](int a, int b) { return s[a] > s[b]; });
+    std::vector<QRectF> placed;
+    p.setPen(Qt::black);
+    for (const int i : order) {
+        const double middle = middles[static_cast<size_t>(i)];
         const QPointF at(centre.x() + std::cos(middle) * rx * 2 / 3, centre.y() + std::sin(middle) * ry * 2 / 3);
         const QString label = shareText(s[i]);
         const int w = fm.horizontalAdvance(label);
         const QPointF origin(at.x() - w / 2.0, at.y() + fm.ascent() / 2.0 - 1);
+        const QRectF box(origin.x() - 1, origin.y() - fm.ascent() - 1, w + 2, fm.height() + 2);
+        if (std::any_of(placed.begin(), placed.end(), [&box](const QRectF& other) { return other.intersects(box); }))
+            continue;
+        placed.push_back(box);
         if (darkGround) {
             p.setPen(faceColour(i));
             for (const QPointF step : {QPointF(-1, 0), QPointF(1, 0), QPointF(0, -1), QPointF(0, 1)})

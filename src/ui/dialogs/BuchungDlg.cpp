@@ -595,8 +595,7 @@ void CBuchungDlg::focusControl(EntryControl control)
 
 void CBuchungDlg::accept()
 {
-    const Date date = m_date->date();
-    m_entry->setDate(date.day, date.month, date.year);
+    m_entry->setDateText(toAnsi(m_date->edit()->text().trimmed()));
     const QString amount = m_amount->text().trimmed();
     if (amount.isEmpty()) {
         m_entry->setAmountText("0");

@@ -263,6 +263,8 @@ void CDauerEditDlg::showOrder()
     m_note->setCompleter(completer);
     m_note->setEditText(fromAnsi(m_order.m_note));
     m_amount->setText(m_order.m_amount == 0 ? QString() : fromAnsi(m_entry->amountText()));
+    m_storedNext = m_order.m_nextDue;
+    m_storedEnd = m_order.m_endDate;
     m_next->setDate(m_order.m_nextDue);
     m_interval->setCurrentIndex(std::clamp(m_order.m_interval, 0, 7));
     m_end->setDate(m_order.m_endDate);
@@ -329,9 +331,9 @@ void CDauerEditDlg::takeFields()
         m_order.m_amount = 0; // unreadable input counts as none, so the amount check names the field
     else
         m_order.m_amount = m_entry->convertedAmount();
-    m_order.m_nextDue = m_next->date();
+    m_order.m_nextDue = StandingOrderListModel::editedDate(m_storedNext, toAnsi(m_next->edit()->text()));
     m_order.m_interval = m_interval->currentIndex();
-    m_order.m_endDate = m_end->date();
+    m_order.m_endDate = StandingOrderListModel::editedDate(m_storedEnd, toAnsi(m_end->edit()->text()));
     m_order.m_standingOrder = 1;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Date.h"
+
 #include <QDialog>
 #include <memory>
 
@@ -45,6 +47,9 @@ private:
     void amountLeft();
 
     CBuchung& m_order;
+    // The dates as stored: a field that still shows one gives it back with its day.
+    Date m_storedNext;
+    Date m_storedEnd;
     std::unique_ptr<BookingEntry> m_entry;
     bool m_filling = false;
 

@@ -200,8 +200,7 @@ void CBankingDlg::updateHeaderAndFooter()
     m_footer->setText(footer);
     if (CEAStatCtrl* panel = GetNavigationPanel()) {
         panel->setBars(plainText(m_model.chartTitle()), plainText(m_model.chartSubtitle()),
-                       static_cast<int32_t>(std::min<int64_t>(m_model.incomeTotal(), INT32_MAX)),
-                       static_cast<int32_t>(std::min<int64_t>(m_model.expenseTotal(), INT32_MAX)));
+                       m_model.incomeTotal(), m_model.expenseTotal());
     }
 }
 

@@ -263,7 +263,7 @@ void CBerichtDlg::updatePanel()
 {
     if (CEAStatCtrl* panel = GetNavigationPanel()) {
         const ReportModel::Panel data = m_model.panel();
-        panel->setCurrencySymbol(QString::fromStdString(GetAmountFormat().symbol));
+        panel->setCurrencySymbol(fromAnsi(GetAmountFormat().symbol)); // Windows-1252, as every book text
         panel->setBars(fromAnsi(data.title), fromAnsi(data.subtitle), data.income, data.expense);
     }
 }
@@ -369,10 +369,24 @@ bool CBerichtDlg::isCommandEnabled(int command) const
 
 bool CBerichtDlg::fillPrintDocument(PrintDocument& document)
 {
+    return fillDocument(document, false);
+}
+
+bool CBerichtDlg::fillLandscapeDocument(PrintDocument& document)
+{
+    return fillDocument(document, true);
+}
+
+bool CBerichtDlg::opensAcross() const
+{
+    return m_model.tab() == ReportModel::Categories;
+}
+
+bool CBerichtDlg::fillDocument(PrintDocument& document, bool landscape)
+{
     document.reset();
     document.setName("Zaldero");
     const ReportPrintResult result =
-        printReport(m_model.printTitle(), currentTable(), document, m_model.tab() == ReportModel::Categories,
-                    PrintSupport::storedMargins());
+        printReport(m_model.printTitle(), currentTable(), document, landscape, PrintSupport::storedMargins());
     return result.pages > 0;
 }

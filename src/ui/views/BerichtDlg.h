@@ -35,9 +35,11 @@ public:
     Q_INVOKABLE bool handleCommand(int command);
     Q_INVOKABLE bool isCommandEnabled(int command) const;
 
-    // The report as printed: the title block and the rows, portrait (the category report,
-    // thirteen columns wide, in landscape).
+    // The report as printed: the title block and the rows, upright and across the page; the
+    // category report, fourteen columns wide, opens across.
     bool fillPrintDocument(PrintDocument& document) override;
+    bool fillLandscapeDocument(PrintDocument& document) override;
+    bool opensAcross() const override;
     ReportTable currentTable() const;
 
     // What a double-click on a category or person row would search for; the booking
@@ -48,6 +50,7 @@ signals:
     void commandRequested(int command);
 
 private:
+    bool fillDocument(PrintDocument& document, bool landscape);
     void buildControls();
     void fillChoosers();
     void updatePanel();

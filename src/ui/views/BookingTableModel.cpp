@@ -41,6 +41,8 @@ QVariant BookingTableModel::data(const QModelIndex& index, int role) const
         return row.id;
     case ListRowModel::ImageRole:
         return -1;
+    case ListRowModel::MutedRole:
+        return row.kind == BookingRowKind::Planned;
     case ListRowModel::RowKindRole:
         return static_cast<int>(listRowKind(fromAnsi(row.cells[0])));
     case Qt::TextAlignmentRole:

@@ -18,6 +18,7 @@
 #include "ui/controls/SymbolStrip.h"
 #include "ui/dialogs/UniZeitraumDlg.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -233,7 +234,7 @@ void CStatProzentDlg::rebuild()
         }
     }
     if (CEAStatCtrl* panel = GetNavigationPanel()) {
-        panel->setCurrencySymbol(QString::fromStdString(GetAmountFormat().symbol));
+        panel->setCurrencySymbol(fromAnsi(GetAmountFormat().symbol)); // Windows-1252, as every book text
         const int64_t total = m_model.total();
         panel->setBars(m_tabs->tabText(m_model.tab()), fromAnsi(LedgerSession::reportPeriod().text()),
                        m_model.isIncome() ? total : 0, m_model.isIncome() ? 0 : total);
@@ -289,8 +290,19 @@ bool CStatProzentDlg::handleCommand(int command)
 
 bool CStatProzentDlg::fillPrintDocument(PrintDocument& document)
 {
+    return fillDocument(document, false);
+}
+
+bool CStatProzentDlg::fillLandscapeDocument(PrintDocument& document)
+{
+    return fillDocument(document, true);
+}
+
+bool CStatProzentDlg::fillDocument(PrintDocument& document, bool landscape)
+{
     document.reset();
     document.setName("Zaldero");
+    document.setLandscape(landscape);
     if (m_model.rows().empty())
         return false;
     // The pie with the title in the left 65 % of the area inside the margins, the list
@@ -299,7 +311,9 @@ bool CStatProzentDlg::fillPrintDocument(PrintDocument& document)
     const PrintMargins margins = PrintSupport::storedMargins();
     const int pageWidth = document.pageWidth();
     const int inner = pageWidth - margins.left * 10 - margins.right * 10;
-    const int side = inner * 65 / 100;
+    // The pie is square: across the page it is as high as the area inside the margins allows.
+    const int innerHeight = document.pageHeight() - margins.top * 10 - margins.bottom * 10;
+    const int side = std::min(inner * 65 / 100, innerHeight);
     const bool pictured =
         PrintSupport::addChartPicture(document, "verteilung", margins.left * 10, margins.top * 10, side, side, *m_pie,
                                       [this](QPainter& painter, const QRect& area) {
@@ -316,7 +330,7 @@ bool CStatProzentDlg::fillPrintDocument(PrintDocument& document)
     for (const DistributionModel::Row& row : m_model.rows())
         table.rows.push_back({row.name, row.amount});
     const int listLeft = margins.left + (pageWidth / 10 - margins.left - margins.right) * 70 / 100;
-    printList(table, document, false, PrintMargins{listLeft, margins.top, margins.right, margins.bottom}, 7, "");
+    printList(table, document, landscape, PrintMargins{listLeft, margins.top, margins.right, margins.bottom}, 7, "");
     return true;
 }
 

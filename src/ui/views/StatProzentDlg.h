@@ -39,12 +39,14 @@ public:
     // preview like every view's: the pie and the list on one page.
     Q_INVOKABLE bool handleCommand(int command);
     bool fillPrintDocument(PrintDocument& document) override;
+    bool fillLandscapeDocument(PrintDocument& document) override;
     Q_INVOKABLE bool isCommandEnabled(int command) const;
 
 signals:
     void commandRequested(int command);
 
 private:
+    bool fillDocument(PrintDocument& document, bool landscape);
     void buildControls();
     void fillChoosers();
 

@@ -13,6 +13,7 @@
 #include "ui/controls/MyTabCtrl.h"
 #include "ui/controls/SymbolStrip.h"
 
+#include <algorithm>
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -222,14 +223,26 @@ bool CStatistikDlg::handleCommand(int command)
 
 bool CStatistikDlg::fillPrintDocument(PrintDocument& document)
 {
+    return fillDocument(document, false);
+}
+
+bool CStatistikDlg::fillLandscapeDocument(PrintDocument& document)
+{
+    return fillDocument(document, true);
+}
+
+bool CStatistikDlg::fillDocument(PrintDocument& document, bool landscape)
+{
     document.reset();
     document.setName("Zaldero");
-    document.setLandscape(true);
+    document.setLandscape(landscape);
     // The chart goes in as a picture of the area inside the margins: the preview, the
     // printer and the PDF writer all draw the document's pictures.
     const PrintMargins margins = PrintSupport::storedMargins();
     const int width = document.pageWidth() - margins.left * 10 - margins.right * 10;
-    const int height = document.pageHeight() - margins.top * 10 - margins.bottom * 10;
+    int height = document.pageHeight() - margins.top * 10 - margins.bottom * 10;
+    if (!landscape)
+        height = std::min(height, width * 2 / 3); // upright the chart keeps the shape it has across
     return PrintSupport::addChartPicture(document, "statistik", margins.left * 10, margins.top * 10, width, height,
                                          *m_chart, [this](QPainter& painter, const QRect& area) {
                                              m_chart->paintChart(painter, area, fromAnsi(m_model.printTitle()));

@@ -32,12 +32,15 @@ public:
     // view's: the chart across a page of its own.
     Q_INVOKABLE bool handleCommand(int command);
     bool fillPrintDocument(PrintDocument& document) override;
+    bool fillLandscapeDocument(PrintDocument& document) override;
+    bool opensAcross() const override { return true; }
     Q_INVOKABLE bool isCommandEnabled(int command) const;
 
 signals:
     void commandRequested(int command);
 
 private:
+    bool fillDocument(PrintDocument& document, bool landscape);
     void buildControls();
     void fillChoosers();
     void stepYear(bool forward);

@@ -1,6 +1,7 @@
 #include "ui/views/UniDruckenDlg.h"
 
 #include "base/MessageSink.h"
+#include "base/TextFill.h"
 #include "base/StringTable.h"
 #include "output/PdfExport.h"
 #include "output/PrintDocument.h"
@@ -66,6 +67,19 @@ void CUniDruckenDlg::setDocumentName(const std::string& name)
     storedName() = name;
 }
 
+namespace {
+bool& opensAcrossFlag()
+{
+    static bool across = false;
+    return across;
+}
+} // namespace
+
+void CUniDruckenDlg::setOpensAcross(bool across)
+{
+    opensAcrossFlag() = across;
+}
+
 const std::string& CUniDruckenDlg::documentName()
 {
     return storedName();
@@ -76,6 +90,10 @@ CUniDruckenDlg::CUniDruckenDlg(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("printPreviewView"));
     buildControls();
     buildActions();
+    if (opensAcrossFlag() && !document(true).items().empty()) {
+        m_landscape = true;
+        m_stack->setCurrentWidget(preview());
+    }
     showPage(0);
 }
 
@@ -168,9 +186,7 @@ void CUniDruckenDlg::showPage(int page)
     const int count = std::max(1, shownDocument().pageCount());
     m_page = std::clamp(page, 0, count - 1);
     preview()->setPage(m_page);
-    char text[256];
-    std::snprintf(text, sizeof text, LoadText(PageTextId).c_str(), m_page + 1, count);
-    m_pageLabel->setText(markupToHtml("<big><b>" + std::string(text)));
+    m_pageLabel->setText(markupToHtml("<big><b>" + LoadTextFilled(PageTextId, {m_page + 1, count})));
     updateStates();
 }
 

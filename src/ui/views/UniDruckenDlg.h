@@ -28,6 +28,8 @@ public:
     // Name of the files and mails made from the documents (without ".pdf"; may be empty).
     static void setDocumentName(const std::string& name);
     static const std::string& documentName();
+    // The next preview opens on the document across the page (when it holds anything).
+    static void setOpensAcross(bool across);
 
     Q_INVOKABLE bool handleCommand(int command);
     Q_INVOKABLE bool isCommandEnabled(int command) const;

@@ -41,6 +41,7 @@ private slots:
     void copyAndPaste();
     void columnSettings();
     void standardBookingsAndSplit();
+    void plannedRowsAreGrey();
     void screenshots();
 
 private:
@@ -538,6 +539,39 @@ void TestBuchenDlg::standardBookingsAndSplit()
     QCOMPARE(StandardBookings::find(BookingKind::Expense, m_food, "Wocheneinkauf"), standard.m_id);
     QCOMPARE(GetMasterData().standardBookings.size(), size_t(1));
     QCOMPARE(GetMasterData().standardBookings.find(standard.m_id).amount, 6000);
+}
+
+// Planned dates of a standing order looked like bookings; they are drawn in the disabled
+// text colour (RGB 128,128,128 and lighter), the bookings keep their dark text.
+void TestBuchenDlg::plannedRowsAreGrey()
+{
+    const uint32_t order =
+        m_book->addStandingOrder(Date(20, 3, 2024), 3, BookingKind::Expense, m_giro, 1999, "Zeitung");
+    CBuchenDlg* view = makeView();
+    QVERIFY(view);
+    view->list()->clearSelection();
+    const QImage picture = view->list()->viewport()->grab().toImage();
+    int checked = 0;
+    for (int r = 0; r < view->model().rowCount(); ++r) {
+        const BookingRow& row = view->model().row(r);
+        if (row.kind != BookingRowKind::Planned && row.kind != BookingRowKind::Booking)
+            continue;
+        // The darkest pixel of the row's text: near black for a booking, grey for a plan.
+        const QRect rect = view->list()->visualRect(view->list()->model()->index(r, 0)).united(
+            view->list()->visualRect(view->list()->model()->index(r, BookingColumnCount - 1)));
+        int darkest = 255;
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            for (int x = std::max(0, rect.left()); x <= std::min(picture.width() - 1, rect.right()); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                darkest = std::min(darkest, std::max({c.red(), c.green(), c.blue()}));
+            }
+        }
+        const bool planned = row.kind == BookingRowKind::Planned;
+        QCOMPARE(row.id == order, planned);
+        QVERIFY2(planned ? darkest >= 100 : darkest < 80, qPrintable(QString::number(darkest)));
+        ++checked;
+    }
+    QCOMPARE(checked, 3);
 }
 
 void TestBuchenDlg::screenshots()

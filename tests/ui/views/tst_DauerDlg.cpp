@@ -28,6 +28,7 @@ private slots:
     void newOrderPostsWhatIsDue();
     void dateMonthsBackAsksFirst();
     void plannedRowOpensItsOrder();
+    void editingKeepsTheStoredDay();
     void screenshots();
 
 private:
@@ -148,6 +149,49 @@ void TestDauerDlg::dateMonthsBackAsksFirst()
     QVERIFY(!dialog.isVisible());
     QCOMPARE(order.m_nextDue, Date(1, 10, 2023));
     QCOMPARE(order.m_amount, 70000);
+}
+
+// An order on the 31st whose next date falls in February shows 28.02.; saving it unchanged
+// used to store the 28th for good. The stored day stays unless the user typed another date.
+void TestDauerDlg::editingKeepsTheStoredDay()
+{
+    struct Case
+    {
+        Date next;
+        Date end;
+        QString typedNext; // empty: left as shown
+        Date savedNext;
+        Date savedEnd;
+    };
+    Date nextOn31;
+    nextOn31.day = 31;
+    nextOn31.month = 2;
+    nextOn31.year = 2026;
+    Date endOn31 = nextOn31;
+    endOn31.month = 4;
+    const Case cases[] = {
+        {nextOn31, endOn31, QString(), nextOn31, endOn31},
+        {nextOn31, Date(), QStringLiteral("27.02.2026"), Date(27, 2, 2026), Date()},
+        {nextOn31, Date(), QStringLiteral("31.03.2026"), Date(31, 3, 2026), Date()},
+        {Date(30, 4, 2026), Date(), QString(), Date(30, 4, 2026), Date()},
+    };
+    for (const Case& c : cases) {
+        CBuchung order = LedgerUiBook::load(m_order);
+        order.m_nextDue = c.next;
+        order.m_endDate = c.end;
+        CDauerEditDlg dialog(order);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        if (!c.typedNext.isEmpty())
+            dialog.findChild<DateField*>(QStringLiteral("nextDateField"))->edit()->setText(c.typedNext);
+        m_book->sink.clear();
+        dialog.accept();
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(order.m_nextDue.day, c.savedNext.day);
+        QCOMPARE(order.m_nextDue.month, c.savedNext.month);
+        QCOMPARE(order.m_endDate.day, c.savedEnd.day);
+        QCOMPARE(order.m_endDate.month, c.savedEnd.month);
+    }
 }
 
 void TestDauerDlg::plannedRowOpensItsOrder()

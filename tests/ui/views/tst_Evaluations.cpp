@@ -1,9 +1,11 @@
 #include "../LedgerUiFixture.h"
+#include "base/Amount.h"
 #include "base/Language.h"
 #include "ledger/BookingListModel.h"
 #include "ledger/EvaluationData.h"
 #include "ledger/SearchCriteria.h"
 #include "ui/PrintSupport.h"
+#include "ui/controls/EAStatCtrl.h"
 #include "ui/controls/LineStatCtrl.h"
 #include "ui/controls/ReportCtrl.h"
 #include "ui/controls/StatCtrl3D.h"
@@ -41,6 +43,8 @@ private slots:
     void reportAndListPrintAsPdf();
     void distributionPrintsPieBesideItsList();
     void statisticsPrintAcrossAPageOfItsOwn();
+    void panelsNameTheBooksCurrency();
+    void evaluationsPrintUprightAndAcross();
     void screenshots();
 
 private:
@@ -261,7 +265,8 @@ void TestEvaluations::statisticsPrintAcrossAPageOfItsOwn()
     CStatistikDlg view;
     view.setTab(0);
     PrintDocument document;
-    QVERIFY(view.fillPrintDocument(document));
+    QVERIFY(view.fillLandscapeDocument(document));
+    QVERIFY(view.opensAcross());
     QVERIFY(!view.handleCommand(32818)); // left to the program's print command
     QVERIFY(document.isLandscape());
     QCOMPARE(document.items().size(), size_t(1));
@@ -271,6 +276,90 @@ void TestEvaluations::statisticsPrintAcrossAPageOfItsOwn()
     QVERIFY(!picture.isNull());
     QVERIFY(picture.width() > picture.height());
     QCOMPARE(picture.pixelColor(1, 1), QColor(Qt::white));
+}
+
+// The income/expense panel of the reports and the distribution took the book's currency
+// symbol (Windows-1252) as UTF-8, so the euro sign showed as a replacement character.
+void TestEvaluations::panelsNameTheBooksCurrency()
+{
+    CEAStatCtrl panel;
+    setNavigationPanel(&panel);
+    const AmountFormat before = GetAmountFormat();
+    struct Case
+    {
+        const char* symbol; // as the book stores it
+        QString shown;
+    };
+    const Case cases[] = {{"\x80", QString(QChar(0x20AC))}, {"\xA3", QString(QChar(0xA3))}, {"EUR", QStringLiteral("EUR")}};
+    for (const Case& c : cases) {
+        SetAmountFormat(AmountFormat{",", c.symbol});
+        panel.setCurrencySymbol(QStringLiteral("?"));
+        {
+            CBerichtDlg reports;
+            reports.setTab(ReportModel::IncomeExpense);
+            QCOMPARE(panel.currencySymbol(), c.shown);
+        }
+        panel.setCurrencySymbol(QStringLiteral("?"));
+        {
+            CStatProzentDlg distribution;
+            distribution.setTab(1);
+            QCOMPARE(panel.currencySymbol(), c.shown);
+            QVERIFY(CEAStatCtrl::barLabel(123400, panel.currencySymbol()).endsWith(c.shown));
+            if (c.symbol[0] == '\x80') {
+                QDir().mkpath(shot(QString()));
+                panel.resize(240, 170);
+                panel.grab().save(shot(QStringLiteral("panel-euro.png")));
+            }
+        }
+    }
+    SetAmountFormat(before);
+    setNavigationPanel(nullptr);
+}
+
+// Reports, statistics and the distribution printed in one orientation only, so the
+// preview's "Querformat" stayed disabled, and the wide "Rubriken" report ran off its page.
+// Each fills an upright and an across document, every item inside its page's margins.
+void TestEvaluations::evaluationsPrintUprightAndAcross()
+{
+    CBerichtDlg reports;
+    CStatistikDlg statistics;
+    statistics.setTab(3);
+    CStatProzentDlg distribution;
+    distribution.setTab(1);
+    struct Case
+    {
+        const char* what;
+        PrintableView* view;
+        int reportTab; // -1: not a report
+        bool opensAcross;
+    };
+    const Case cases[] = {
+        {"year overview", &reports, ReportModel::YearOverview, false},
+        {"categories by month", &reports, ReportModel::Categories, true},
+        {"statistics", &statistics, -1, true},
+        {"distribution", &distribution, -1, false},
+    };
+    const PrintMargins margins = PrintSupport::storedMargins();
+    for (const Case& c : cases) {
+        if (c.reportTab >= 0)
+            reports.setTab(c.reportTab);
+        for (const bool across : {false, true}) {
+            const QString what = QString::fromLatin1(c.what) + (across ? QStringLiteral(" across") : QString());
+            PrintDocument document;
+            QVERIFY2(across ? c.view->fillLandscapeDocument(document) : c.view->fillPrintDocument(document),
+                     qPrintable(what));
+            QCOMPARE(document.isLandscape(), across);
+            QVERIFY2(!document.items().empty(), qPrintable(what));
+            for (const PrintDocument::Item& item : document.items()) {
+                if (item.kind == PrintDocument::ItemKind::PageBreak)
+                    continue;
+                QVERIFY2(std::max(item.x1, item.x2) <= document.pageWidth() - margins.right * 10 + 1, qPrintable(what));
+                QVERIFY2(std::max(item.y1, item.y2) <= document.pageHeight() - margins.bottom * 10 + 1,
+                         qPrintable(what));
+            }
+        }
+        QCOMPARE(c.view->opensAcross(), c.opensAcross);
+    }
 }
 
 void TestEvaluations::screenshots()
