@@ -1,4 +1,5 @@
 #include "base/DateFormat.h"
+#include "base/TypedDate.h"
 
 #include <atomic>
 #include <cstdio>

@@ -33,9 +33,6 @@ std::string FormatDate(const Date& date, int format);
 // taken from Date::today(); two-digit years go through Date::set's window.
 Date ReadDate(const std::string& text);
 Date ReadDate(const std::string& text, int format);
-// The same, telling whether the typed day lay beyond its month's end ("31.02.2026" reads as
-// 28.02.2026): a date that does not exist, which booking entry refuses.
-Date ReadDate(const std::string& text, int format, bool& dayBeyondMonth);
 
 // The date format a short-date pattern of the regional settings stands for ("dd.MM.yyyy" -> 0,
 // "M/d/yyyy" -> 3, "yyyy-MM-dd" -> 5 ...); 0 for a pattern of 3 characters or fewer.

@@ -1,6 +1,7 @@
 #include "ledger/BookingEntry.h"
 
 #include "base/DateFormat.h"
+#include "base/TypedDate.h"
 #include "base/TextFill.h"
 #include "base/Amount.h"
 #include "base/MessageSink.h"

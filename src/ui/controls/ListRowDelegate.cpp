@@ -3,6 +3,7 @@
 #include "ui/Theme.h"
 #include "ui/controls/ListRowMarkup.h"
 #include "ui/controls/ListRowModel.h"
+#include "ui/controls/MutedRows.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -140,7 +141,7 @@ void ListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     const bool selected = option.state & QStyle::State_Selected;
     const auto kind = static_cast<ListRowKind>(index.data(ListRowModel::RowKindRole).toInt());
     // A muted row (a planned booking) reads like a disabled one, but stays selectable.
-    const bool enabled = (option.state & QStyle::State_Enabled) && !index.data(ListRowModel::MutedRole).toBool();
+    const bool enabled = (option.state & QStyle::State_Enabled) && !index.data(MutedRowRole).toBool();
     QFont font = option.font;
     QFont bold = font;
     bold.setBold(true);

@@ -37,9 +37,6 @@ public:
         KeyRole,
         ImageRole,
         RowKindRole,
-        // true: the whole row is drawn in the disabled text colour (a planned date of a
-        // standing order, not yet booked).
-        MutedRole,
     };
 
     explicit ListRowModel(QObject* parent = nullptr);

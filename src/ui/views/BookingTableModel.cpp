@@ -2,6 +2,7 @@
 
 #include "ui/controls/ListRowMarkup.h"
 #include "ui/controls/ListRowModel.h"
+#include "ui/controls/MutedRows.h"
 #include "ui/UiText.h"
 #include "ledger/BookingListModel.h"
 
@@ -41,7 +42,7 @@ QVariant BookingTableModel::data(const QModelIndex& index, int role) const
         return row.id;
     case ListRowModel::ImageRole:
         return -1;
-    case ListRowModel::MutedRole:
+    case MutedRowRole:
         return row.kind == BookingRowKind::Planned;
     case ListRowModel::RowKindRole:
         return static_cast<int>(listRowKind(fromAnsi(row.cells[0])));

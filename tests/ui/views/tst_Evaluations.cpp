@@ -45,6 +45,7 @@ private slots:
     void statisticsPrintAcrossAPageOfItsOwn();
     void panelsNameTheBooksCurrency();
     void evaluationsPrintUprightAndAcross();
+    void pieSlicesStandOutFromTheGround();
     void screenshots();
 
 private:
@@ -360,6 +361,18 @@ void TestEvaluations::evaluationsPrintUprightAndAcross()
         }
         QCOMPARE(c.view->opensAcross(), c.opensAcross);
     }
+}
+
+// The seventh slice colour was white, so its slice vanished on the white ground; a slice
+// below 1 % was left unfilled and labelled "0%".
+void TestEvaluations::pieSlicesStandOutFromTheGround()
+{
+    for (int i = 0; i < C3DStatCtrl::MaxValues; ++i) {
+        const QColor face = C3DStatCtrl::faceColour(i);
+        const int darkest = std::min({face.red(), face.green(), face.blue()});
+        QVERIFY2(darkest < 240, qPrintable(QString::number(i)));
+    }
+    QCOMPARE(C3DStatCtrl::shareText(17.67 / 10000.0), QStringLiteral("<1%"));
 }
 
 void TestEvaluations::screenshots()
