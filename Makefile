@@ -46,7 +46,7 @@ bench: deps
 fuzz: deps
 	CXX=clang++-14 cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	      -DZALDERO_BUILD_UI=OFF -DZALDERO_BUILD_TESTS=OFF -DZALDERO_BUILD_FUZZ=ON \
-	      -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined"
+	      -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
 	bash scripts/run-fuzzers.sh $(FUZZ_DIR) $(FUZZ_TIME)
 

@@ -1,4 +1,5 @@
 #include "app/Kelvor4App.h"
+#include "app/GuardedApplication.h"
 
 #include "app/MainFrame.h"
 #include "app/SafetyCommands.h"
@@ -185,7 +186,7 @@ int Ckelvor4App::run(int& argc, char** argv)
     if (options.version) {
         return writeVersion();
     }
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     // Before any picture is drawn: the icons take their tints from the look.
     ColorScheme::apply();
     QApplication::setApplicationName(QString::fromLatin1(RegistryProfile::ProgramTitle));

@@ -1,17 +1,20 @@
 #include "banking/BankHelp.h"
 
 #include "base/Cp1252.h"
+#include "base/FileLimits.h"
 #include "base/Folders.h"
 #include "base/StringTable.h"
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 std::string BuildBankHelp(const std::string& helpFile, const std::string& address, const std::string& bankName)
 {
-    std::ifstream in(helpFile, std::ios::binary);
-    if (!in)
+    std::string bytes, error;
+    if (FileLimits::ReadWholeFile(helpFile, FileLimits::SettingsFile, bytes, error) != FileLimits::ReadResult::Ok)
         return {};
+    std::istringstream in(std::move(bytes));
     std::string defaultText;
     std::string bankText;
     bool found = false;

@@ -103,7 +103,7 @@ TurnoverImport ImportHbciResult(CBankingKonto& account, const CHbciKonto& konto,
     FetchedDuplicates duplicates(result.entries.size());
     for (size_t i = 0; i < result.entries.size(); ++i) {
         const CHbciUmsatz& e = result.entries[i];
-        if (isTurnover(e) && !e.amountTooLarge)
+        if (isTurnover(e) && !e.amountTooLarge && !e.unreadable)
             duplicates.add(e.date, e.amount, i);
     }
     for (CBankingItem& item : stored) {
@@ -122,6 +122,12 @@ TurnoverImport ImportHbciResult(CBankingKonto& account, const CHbciKonto& konto,
 
     for (size_t i = 0; i < result.entries.size(); ++i) {
         const CHbciUmsatz& e = result.entries[i];
+        // An unreadable turnover may have no date at all: it is counted before the date test.
+        if (e.kind == 2 && e.unreadable) {
+            ++outcome.refused;
+            outcome.unreadableLines.push_back(e.line);
+            continue;
+        }
         if (duplicates.dropped(i) || !isTurnover(e))
             continue;
         if (e.amountTooLarge) {
@@ -141,8 +147,10 @@ TurnoverImport ImportHbciResult(CBankingKonto& account, const CHbciKonto& konto,
         item.m_counterBankCode = e.counterBankCode;
         item.m_postingText = e.postingText;
         item.m_new = 1;
-        if (!item.Add())
-            continue; // the store has told the user; the next fetch brings it again
+        if (!item.Add()) {
+            ++outcome.failed; // the store has told the user; the next fetch brings it again
+            continue;
+        }
         account.addCurrency(item.m_currency);
         ++outcome.added;
     }
@@ -213,6 +221,20 @@ std::string RefusedTurnoversText(int refused, const std::string& accountName)
     if (refused <= 0)
         return {};
     return FillText(97001, {std::to_string(refused), accountName});
+}
+
+std::string RefusedTurnoversText(const TurnoverImport& import, const std::string& accountName)
+{
+    const int tooLarge = import.refused - static_cast<int>(import.unreadableLines.size());
+    std::string text = RefusedTurnoversText(tooLarge, accountName);
+    if (!import.unreadableLines.empty()) {
+        std::string lines;
+        for (const int line : import.unreadableLines)
+            lines += (lines.empty() ? "" : ", ") + std::to_string(line);
+        text += (text.empty() ? "" : "<br><br>") +
+                FillText(99500, {std::to_string(import.unreadableLines.size()), accountName, lines});
+    }
+    return text;
 }
 
 } // namespace TurnoverStore

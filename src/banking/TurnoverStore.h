@@ -16,6 +16,12 @@ struct TurnoverImport
 {
     int added = 0;
     int refused = 0;
+    // Lines of the statement data of the turnovers refused because amount or date could not
+    // be read; they count in refused as well.
+    std::vector<int> unreadableLines;
+    // Turnovers the store could not write (a full disk): the store has said why; a command
+    // must not report success.
+    int failed = 0;
 };
 
 // The bank accounts and turnovers of the book: loading them, importing a FinTS fetch
@@ -54,5 +60,7 @@ bool DeleteBankAccounts(const std::vector<uint32_t>& ids);
 
 // The message for turnovers refused by an import (empty for 0).
 std::string RefusedTurnoversText(int refused, const std::string& accountName);
+// The same for a FinTS import, naming the lines that could not be read.
+std::string RefusedTurnoversText(const TurnoverImport& import, const std::string& accountName);
 
 } // namespace TurnoverStore

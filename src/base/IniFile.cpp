@@ -1,6 +1,7 @@
 #include "base/IniFile.h"
 
 #include "base/Cp1252.h"
+#include "base/FileLimits.h"
 #include "base/TextNumber.h"
 
 #include <cerrno>
@@ -133,6 +134,14 @@ bool readWhole(const std::string& path, std::string& data, std::string& error)
                 continue;
             error = std::string("Cannot read \"") + path + "\": " + std::strerror(errno);
             ::close(fd);
+            return false;
+        }
+        // A profile of this size is damage, not settings; refusing it keeps it unchanged too
+        // (every write re-reads the file first).
+        if (data.size() + static_cast<size_t>(n) > FileLimits::SettingsFile) {
+            error = FileLimits::TooLargeText(path, FileLimits::SettingsFile);
+            ::close(fd);
+            data.clear();
             return false;
         }
         data.append(buf, static_cast<size_t>(n));

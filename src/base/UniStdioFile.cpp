@@ -1,6 +1,7 @@
 #include "base/UniStdioFile.h"
 
 #include "base/Cp1252.h"
+#include "base/FileLimits.h"
 
 #include <cerrno>
 #include <cstring>
@@ -8,7 +9,8 @@
 namespace {
 
 // A text file larger than this is not one of ours; reading it whole would only exhaust memory.
-constexpr long long MaxFileSize = 1LL << 30;
+// Every file read through this class is held whole, decoded, and split into lines.
+constexpr long long MaxFileSize = static_cast<long long>(FileLimits::TextFile);
 
 bool startsWith(const std::string& data, const char* mark, size_t length)
 {
@@ -80,7 +82,7 @@ bool CUniStdioFile::Open(const std::string& path, Mode mode, Encoding encoding)
         if (readError)
             return fail("Cannot read");
         if (tooLarge) {
-            m_error = "File too large \"" + path + "\"";
+            m_error = FileLimits::TooLargeText(path, FileLimits::TextFile);
             return false;
         }
         if (startsWith(raw, "\xEF\xBB\xBF", 3)) {

@@ -20,6 +20,7 @@
 #include "base/Cp1252.h"
 #include "base/DateFormat.h"
 #include "base/Folders.h"
+#include "base/MessageSink.h"
 #include "base/StringTable.h"
 #include "cli/BankingBook.h"
 #include "cli/CliCommand.h"
@@ -295,7 +296,7 @@ int fetchOne(const std::string& cmd, CBankingKonto& account, const std::string& 
     run.run();
     account.m_typedPin.clear();
     // What a run learnt (system id, versions) and brought is kept even when it failed later.
-    account.Write();
+    const bool accountKept = account.Write();
     if (!run.succeeded()) {
         std::fprintf(stderr, "%s\n",
                      cp1252ToUtf8(BankingErrorReport(account.m_name, run.errorCode(), run.errorText())).c_str());
@@ -303,11 +304,15 @@ int fetchOne(const std::string& cmd, CBankingKonto& account, const std::string& 
             std::fprintf(stderr, "(%s)\n", run.transportError().c_str());
         return ExitFailure;
     }
-    const std::string refused = TurnoverStore::RefusedTurnoversText(run.imported().refused, account.m_name);
+    const std::string refused = TurnoverStore::RefusedTurnoversText(run.imported(), account.m_name);
     if (!refused.empty())
-        std::fprintf(stderr, "%s\n", cp1252ToUtf8(refused).c_str());
+        std::fprintf(stderr, "%s\n", plainMessageText(refused).c_str());
     std::printf("%u\t%s\t%d new\n", account.m_id, cp1252ToUtf8(account.m_name).c_str(), run.imported().added);
-    return 0;
+    // Turnovers left out or not written, or an account whose fetch date could not be kept,
+    // are a failure a script must see, though the others are stored.
+    if (run.imported().failed > 0 || !accountKept)
+        std::fprintf(stderr, "zaldero-cli %s: not everything could be written to the book\n", cmd.c_str());
+    return run.imported().refused > 0 || run.imported().failed > 0 || !accountKept ? ExitFailure : 0;
 }
 
 int bankFetchCommand(CliContext& context)

@@ -170,15 +170,17 @@ bool prepareBook(Book& book, bool fresh)
     if (fresh) {
         // A fresh book gets an opening balance and a few budgets, so that balances and
         // the budget view have something to show.
+        // Every write counts: a book that could not take them is no demo book (a full disk).
+        bool written = true;
         CKonto bank;
         if (bank.Read(book.bank)) {
             bank.m_openingBalance = 184550;
-            bank.Write();
+            written = bank.Write() && written;
         }
         CKonto cash;
         if (cash.Read(book.cash)) {
             cash.m_openingBalance = CashOpening;
-            cash.Write();
+            written = cash.Write() && written;
         }
         const std::pair<int, int32_t> budgets[] = {{404, 60000}, {411, 25000}, {416, 12000}};
         for (const auto& [textId, cents] : budgets) {
@@ -189,16 +191,17 @@ bool prepareBook(Book& book, bool fresh)
             category.m_budgets.fill(cents);
             if (textId == 404)
                 category.m_budgets[11] = cents + 15000; // the Christmas shopping
-            category.Write();
+            written = category.Write() && written;
         }
         CWaehrung usd;
         usd.m_code = "USD";
         usd.m_rate = 10850;
-        usd.Add();
+        written = usd.Add() && written;
         CWaehrung chf;
         chf.m_code = "CHF";
         chf.m_rate = 9420;
-        chf.Add();
+        written = chf.Add() && written;
+        return written;
     }
     return true;
 }

@@ -7,6 +7,8 @@
 #include "banking/fints/HbciApi.h"
 #include "banking/fints/Mt940Parser.h"
 #include "base/Cp1252.h"
+#include "base/FileLimits.h"
+#include "base/MessageSink.h"
 #include "base/StringTable.h"
 #include "cli/CliCommand.h"
 
@@ -140,25 +142,32 @@ int parseCommand(CliContext& context)
     const auto files = args.rest();
     if (files.size() != 1)
         return complain(name, ExitUsage, "one statement file is needed");
-    std::ifstream in(files[0], std::ios::binary);
-    if (!in)
-        return complain(name, ExitFailure, "cannot read \"" + files[0] + "\"");
-    std::ostringstream data;
-    data << in.rdbuf();
+    std::string data, error;
+    if (FileLimits::ReadWholeFile(files[0], FileLimits::ImportFile, data, error) != FileLimits::ReadResult::Ok)
+        return complain(name, ExitFailure, plainMessageText(error));
     CMt940Parser parser;
-    if (parser.Parse(data.str()) == 0)
+    if (parser.Parse(data) == 0)
         return complain(name, ExitFailure, "no statement data could be read from \"" + files[0] + "\"");
     std::string currency;
+    int refused = 0;
     for (const auto& e : parser.entries()) {
         if (e.kind == CMt940Eintrag::Balance)
             currency = e.currency;
+        if (e.kind == CMt940Eintrag::Turnover && (e.unreadable || e.amountTooLarge)) {
+            // Named, never printed with a guessed amount or date.
+            ++refused;
+            std::fprintf(stderr, "%s: line %d: %s\n", name, e.line,
+                         e.amountTooLarge ? "the amount is larger than a booking can hold"
+                                          : "the turnover's amount or date cannot be read");
+            continue;
+        }
         if (!e.date.isSet())
             continue;
         const int amount = e.kind == CMt940Eintrag::Balance ? e.balance : e.amount;
         printEntry(e.kind, e.date, amount, currency, e.transactionCode, e.counterName, e.counterAccount,
                    e.counterBankCode, e.postingText, e.purpose);
     }
-    return 0;
+    return refused > 0 ? ExitFailure : 0;
 }
 
 const CliCommand fetch("fints-fetch",

@@ -158,12 +158,15 @@ int importPaypalCommand(CliContext& context)
     GetGlobalBase().Close();
     if (!result.tooLargeLines.empty())
         std::fprintf(stderr, "%s\n", plainMessageText(TooLargeLinesText(result.tooLargeLines)).c_str());
+    if (!result.unreadableLines.empty())
+        std::fprintf(stderr, "%s\n", plainMessageText(UnreadableAmountLinesText(result.unreadableLines)).c_str());
     if (!result.ok) {
         return complain(cmd, ExitFailure, plainMessageText(result.message));
     }
     std::printf("# paypal\n");
     printTurnovers(result.added);
-    return 0;
+    // Lines left out are a failure a script must see, though the others are stored.
+    return result.tooLargeLines.empty() && result.unreadableLines.empty() ? 0 : ExitFailure;
 }
 
 // Reads one line of standard input without its line end.
@@ -228,7 +231,9 @@ int paypalFetchCommand(CliContext& context)
     if (result.refused > 0)
         std::fprintf(stderr, "%d turnovers refused: their amounts do not fit the book\n", result.refused);
     std::printf("%u\t%s\t%d new\n", account.m_id, cp1252ToUtf8(account.m_name).c_str(), result.added);
-    return 0;
+    if (result.incomplete)
+        std::fprintf(stderr, "zaldero-cli %s: not everything could be written to the book\n", cmd.c_str());
+    return result.refused > 0 || result.incomplete ? ExitFailure : 0;
 }
 
 const CliCommand paypalFetchEntry("paypal-fetch", "paypal-fetch --account ID [--cafile FILE] [--url URL] [--keep]",

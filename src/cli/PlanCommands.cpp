@@ -10,6 +10,7 @@
 #include "ledger/BookingListModel.h"
 #include "ledger/ChequeListModel.h"
 #include "ledger/CsvTables.h"
+#include "ledger/DueDates.h"
 #include "ledger/StandingOrderListModel.h"
 #include "ledger/StandingOrderPosting.h"
 #include "store/Buchung.h"
@@ -20,6 +21,7 @@
 #include "store/VarBase.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -321,9 +323,24 @@ int postDueCommand(CliContext& context)
     if (!openBook(command, exitCode))
         return exitCode;
     const std::vector<uint32_t> booked = StandingOrderPosting::postAllDue(today);
+    // The posting answers only what it booked; a write the store refused (a full disk) leaves
+    // orders due or a journal behind, which is a failure a script must see.
+    int stillDue = 0;
+    CBuchung order;
+    while (order.Next()) {
+        Date date;
+        DueDates dates(order, today); // what the posting itself takes as due
+        if (order.m_standingOrder && !StandingOrderPosting::isExpired(order) && dates.next(date))
+            ++stillDue;
+    }
+    std::error_code error;
+    const bool journalLeft = std::filesystem::exists(StandingOrderPosting::journalPath(), error);
     GetGlobalBase().Close();
     for (uint32_t id : booked)
         std::printf("%u\n", id);
+    if (stillDue > 0 || journalLeft)
+        return complain(command, ExitFailure,
+                        std::to_string(stillDue) + " standing orders could not be posted; the book could not be written");
     return 0;
 }
 

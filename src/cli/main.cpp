@@ -10,6 +10,7 @@
 #include "base/MessageSink.h"
 #include "base/Regional.h"
 #include "base/RegistryProfile.h"
+#include "base/StringTable.h"
 #include "cli/CliCommand.h"
 #include "cli/CliView.h"
 #include "store/BookOpening.h"
@@ -19,9 +20,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <unistd.h>
@@ -145,11 +149,8 @@ bool opensBook(const std::string& command, bool readOnly)
     }
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int runCli(int argc, char** argv)
 {
-    KeepFreedMemoryForReuse();
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string base;
     bool plain = false;
@@ -247,4 +248,26 @@ int main(int argc, char** argv)
         context.args.erase(given);
     }
     return plain ? runPlain(*command, context) : command->handler(context);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // A file-size limit (ulimit -f) would kill the command with SIGXFSZ at the write that
+    // crosses it, without a word; ignored, the write fails with EFBIG and the command's own
+    // write error path reports it and exits non-zero.
+    std::signal(SIGXFSZ, SIG_IGN);
+    KeepFreedMemoryForReuse();
+    // The edge of every command: memory that runs out ends the command with a message and a
+    // failure code instead of an abort. Records written before stay; the store writes each
+    // record whole.
+    try {
+        return runCli(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "zaldero-cli: %s\n", plainMessageText(LoadText(99507)).c_str());
+    } catch (const std::length_error&) {
+        std::fprintf(stderr, "zaldero-cli: %s\n", plainMessageText(LoadText(99507)).c_str());
+    }
+    return 1;
 }

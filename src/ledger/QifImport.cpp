@@ -2,6 +2,7 @@
 
 #include "base/Amount.h"
 #include "base/Cp1252.h"
+#include "base/FileLimits.h"
 #include "base/Language.h"
 #include "base/StringTable.h"
 #include "store/Buchung.h"
@@ -31,6 +32,7 @@ constexpr int ErrorsId = 92123;
 constexpr int MoreProblemsId = 92124;
 constexpr int UndoneId = 92125;
 constexpr int PartlyUndoneId = 92126;
+constexpr int NoteShortenedId = 99502;
 constexpr int SkippedId = 63001;
 constexpr int AllKnownId = 63002;
 // The first-run person "Ich", for a book that has no person at all.
@@ -106,6 +108,28 @@ std::string problemList(const std::vector<QifProblem>& problems, size_t total)
     return list;
 }
 
+// The German names of the built-in records (those that keep a string-table id instead of a
+// name), folded, by record id.
+template <typename Record> std::unordered_map<uint32_t, std::string> builtInGermanNames()
+{
+    std::unordered_map<uint32_t, std::string> names;
+    Record record;
+    while (record.Next()) {
+        if (record.m_name.empty() && record.m_nameTextId != 0)
+            names.emplace(record.id(), fold(LoadGermanText(record.m_nameTextId)));
+    }
+    return names;
+}
+
+bool sameName(uint32_t id, const std::string& shown, const std::string& key,
+              const std::unordered_map<uint32_t, std::string>& german)
+{
+    if (fold(shown) == key)
+        return true;
+    const auto found = german.find(id);
+    return found != german.end() && found->second == key;
+}
+
 template <typename Record> bool removeRecord(uint32_t id)
 {
     Record record;
@@ -127,16 +151,12 @@ void QifImport::fail(int line, int textId, const std::string& detail)
 
 bool QifImport::prepareFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes;
-    if (in) {
-        std::ostringstream all;
-        all << in.rdbuf();
-        bytes = all.str();
-    }
-    if (!in || in.bad()) {
+    std::string bytes, error;
+    const FileLimits::ReadResult read = FileLimits::ReadWholeFile(path, FileLimits::ImportFile, bytes, error);
+    if (read != FileLimits::ReadResult::Ok) {
         ++m_errorCount;
-        m_errors.push_back({0, qifFillIn(LoadText(FileUnreadableId), {path, std::strerror(errno)})});
+        const bool system = read == FileLimits::ReadResult::Missing || read == FileLimits::ReadResult::Failed;
+        m_errors.push_back({0, system ? qifFillIn(LoadText(FileUnreadableId), {path, std::strerror(errno)}) : error});
         return false;
     }
     const std::string stem = std::filesystem::path(path).stem().string();
@@ -153,7 +173,7 @@ int QifImport::accountIndex(const std::string& name, const std::string& type)
     account.name = name;
     account.symbol = symbolForType(type);
     for (const AccountEntry& entry : GetMasterData().accounts.entries()) {
-        if (fold(entry.name) == key) {
+        if (sameName(entry.id, entry.name, key, m_builtInAccountNames)) {
             account.id = entry.id;
             break;
         }
@@ -185,12 +205,16 @@ int QifImport::categoryIndex(const std::string& text)
         PlannedCategory category;
         category.name = mainName;
         for (const CategoryEntry& entry : list.entries()) {
-            if (entry.parent == 0 && fold(entry.name) == mainKey) {
+            if (entry.parent == 0 && sameName(entry.id, entry.name, mainKey, m_builtInCategoryNames)) {
                 category.id = entry.id;
                 category.kind = list.GetEffectiveKind(entry);
                 category.storedKindKnown = true;
                 break;
             }
+        }
+        if (category.id == 0 && subName.empty()) {
+            if (const int sub = subCategoryByName(mainName); sub >= 0)
+                return sub;
         }
         m_categories.push_back(category);
         main = static_cast<int>(m_categories.size() - 1);
@@ -209,7 +233,7 @@ int QifImport::categoryIndex(const std::string& text)
     const uint32_t parentId = m_categories[static_cast<size_t>(main)].id;
     if (parentId != 0) {
         for (const CategoryEntry& entry : list.entries()) {
-            if (entry.parent == parentId && fold(entry.name) == fold(subName)) {
+            if (entry.parent == parentId && sameName(entry.id, entry.name, fold(subName), m_builtInCategoryNames)) {
                 category.id = entry.id;
                 break;
             }
@@ -218,6 +242,35 @@ int QifImport::categoryIndex(const std::string& text)
     m_categories.push_back(category);
     const int index = static_cast<int>(m_categories.size() - 1);
     m_categoryByName.emplace(subKey, index);
+    return index;
+}
+
+int QifImport::subCategoryByName(const std::string& name)
+{
+    // Kept apart from the main categories' keys: "Gehalt:Extra" still makes a main category.
+    const std::string key = fold(name);
+    const std::string lookup = "sub:" + key;
+    if (const auto found = m_categoryByName.find(lookup); found != m_categoryByName.end())
+        return found->second;
+    const CategoryList& list = GetMasterData().categories;
+    const CategoryEntry* match = nullptr;
+    for (const CategoryEntry& entry : list.entries()) {
+        if (entry.parent == 0 || !sameName(entry.id, entry.name, key, m_builtInCategoryNames))
+            continue;
+        if (match)
+            return -1; // two sub-categories of that name: which one is meant is not known
+        match = &entry;
+    }
+    if (!match)
+        return -1;
+    PlannedCategory category;
+    category.id = match->id;
+    category.name = match->name;
+    category.kind = list.GetEffectiveKind(*match);
+    category.storedKindKnown = true;
+    m_categories.push_back(category);
+    const int index = static_cast<int>(m_categories.size() - 1);
+    m_categoryByName.emplace(lookup, index);
     return index;
 }
 
@@ -269,8 +322,13 @@ void QifImport::planPart(const QifTransaction& tx, const std::string& category, 
         booking.note = tx.payee.empty() ? text : tx.payee;
     else
         booking.note = tx.payee + " - " + text;
-    if (booking.note.size() > static_cast<size_t>(CBuchung::MaxNoteLength))
+    if (booking.note.size() > static_cast<size_t>(CBuchung::MaxNoteLength)) {
+        // A booking's note holds no more; the user hears which booking lost its end.
         booking.note.resize(static_cast<size_t>(CBuchung::MaxNoteLength));
+        if (m_notes.size() < 1000)
+            m_notes.push_back({tx.line, qifFillIn(LoadText(NoteShortenedId), {std::to_string(tx.line),
+                                                                            std::to_string(CBuchung::MaxNoteLength)})});
+    }
     if (first && allDigits(tx.number)) {
         booking.cheque = tx.number;
         booking.chequeCleared = tx.cleared != 0 && std::strchr("*cCxXrR", tx.cleared) != nullptr;
@@ -392,6 +450,8 @@ void QifImport::settleKinds()
 
 bool QifImport::prepare(std::string_view bytes, const std::string& defaultAccount)
 {
+    m_builtInAccountNames = builtInGermanNames<CKonto>();
+    m_builtInCategoryNames = builtInGermanNames<CGruppen>();
     QifReader reader(defaultAccount, m_options.dayFirstPreferred);
     reader.read(bytes);
     m_errors = reader.errors();

@@ -27,7 +27,9 @@ class CVarData;
 //   becomes the opening balance of a new account; for an account the book already has it
 //   is booked as an income or expense without category.
 // - "Main:Sub" is a main category with a sub-category ("/Class" suffixes are dropped; deeper
-//   levels stay in the sub-category's name). A new main category is an income or expense
+//   levels stay in the sub-category's name). A name alone that is no main category of the
+//   book but exactly one of its sub-categories is that sub-category. The book's built-in
+//   accounts and categories match by their shown name and by their German name. A new main category is an income or expense
 //   category as the category list (!Type:Cat) says, else by the sum of its bookings.
 // - A booking under an income or expense category gets that category's kind (a refund is a
 //   negative expense); without category the sign decides. Amounts stay exact cents.
@@ -133,6 +135,9 @@ private:
     };
 
     int accountIndex(const std::string& name, const std::string& type);
+    // An existing sub-category the file names alone, as its main category ("Gehalt" for a
+    // sub-category Gehalt): its index, or -1 when no sub-category, or more than one, has the name.
+    int subCategoryByName(const std::string& name);
     int categoryIndex(const std::string& text);
     int personIndex(const std::string& name);
     void planTransaction(const QifTransaction& tx);
@@ -157,6 +162,10 @@ private:
     std::unordered_map<std::string, int> m_accountByName;
     std::unordered_map<std::string, int> m_categoryByName;
     std::unordered_map<std::string, int> m_personByName;
+    // The German names of the book's built-in accounts and categories (folded, by record
+    // id): they show in the user's language, and a file may name them either way.
+    std::unordered_map<uint32_t, std::string> m_builtInAccountNames;
+    std::unordered_map<uint32_t, std::string> m_builtInCategoryNames;
     // Transfers by day, amount and account pair: how many more the lower account's side has
     // booked than the other (negative: the other side is ahead), so that a copy written in
     // the other account's section is booked once.

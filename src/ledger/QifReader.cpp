@@ -18,6 +18,12 @@ constexpr int NoAmountId = 92105;
 constexpr int OutsideSectionId = 92106;
 constexpr int SectionSkippedId = 92107;
 constexpr int ZeroAmountId = 92109;
+constexpr int NulReplacedId = 99503;
+constexpr int LineTooLongId = 99504;
+
+// No program writes a field of this length; a longer line is damage, not data, and would
+// only be copied around at great cost.
+constexpr size_t MaxLineLength = 65536;
 
 // A file with ten thousand broken lines needs no ten thousand messages: the first ones show
 // what is wrong.
@@ -439,6 +445,19 @@ bool QifReader::read(std::string_view bytes)
         const size_t end = rest.find('\n');
         std::string_view raw = rest.substr(0, end);
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        if (raw.size() > MaxLineLength) {
+            error(line, LineTooLongId, std::to_string(MaxLineLength));
+            continue;
+        }
+        // A NUL byte would end the text where the book stores it: the rest of a payee or memo
+        // would go without a word. It becomes a blank, and the user is told.
+        std::string cleaned;
+        if (raw.find('\0') != std::string_view::npos) {
+            cleaned.assign(raw);
+            std::replace(cleaned.begin(), cleaned.end(), '\0', ' ');
+            raw = cleaned;
+            note(line, NulReplacedId);
+        }
         const std::string_view content = trim(raw);
         if (content.empty())
             continue;

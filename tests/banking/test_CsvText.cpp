@@ -44,8 +44,20 @@ TEST(CsvText, ReadsAmountForms)
         EXPECT_EQ(a.cents, c.cents) << c.text;
         EXPECT_EQ(a.currency, c.currency) << c.text;
     }
-    for (const char* bad : {"", "abc", "EUR", "12a34", "1234567890123456789012", ",", "-"})
+    for (const char* bad : {"", "abc", "EUR", "12a34", ",", "-"})
         EXPECT_FALSE(readAmount(bad, DecimalMark::Auto).valid) << bad;
+    // Numbers of more digits than any amount used to wrap around in 64 bits once taken
+    // into cents ("184467440737095517,00" read as 0,84) or to be no amount at all: they are
+    // amounts beyond every limit, which the importers refuse and name.
+    for (const char* huge : {"184467440737095517,00", "-184467440737095517,00", "1234567890123456789012",
+                             "99999999999999999999"}) {
+        for (const DecimalMark mark : {DecimalMark::Auto, DecimalMark::Comma, DecimalMark::Cents}) {
+            const Amount a = readAmount(huge, mark);
+            EXPECT_TRUE(a.valid) << huge;
+            EXPECT_GT(a.cents < 0 ? -a.cents : a.cents, 2147483647LL) << huge;
+            EXPECT_EQ(a.cents < 0, huge[0] == '-') << huge;
+        }
+    }
 }
 
 TEST(CsvText, ReadsDateForms)

@@ -86,7 +86,7 @@ TEST(Mt940Parser, TurnoverLines)
         {"261215D5,5NMSC", true, Date(15, 12, 2026), -550},         // no entry date
         {"261215RC1,NMSC", true, Date(15, 12, 2026), -100},         // reversal of a credit
         {"261215RD7NMSC", true, Date(15, 12, 2026), 700},           // reversal of a debit
-        {"2612151215C1,234NMSC", true, Date(15, 12, 2026), 123},    // only two decimals count
+        {"2612151215C1,230NMSC", true, Date(15, 12, 2026), 123},    // a third decimal of 0 is no cent
         {"2612151215C12,00", true, Date(15, 12, 2026), 1200},       // no transaction type: still an amount
         {"26121512", false, Date(), 0},                             // too short
         {"2612151215DNTRF", false, Date(), 0},                      // no amount
@@ -104,6 +104,70 @@ TEST(Mt940Parser, TurnoverLines)
             EXPECT_EQ(e.date, c.date) << c.line;
             EXPECT_EQ(e.amount, c.amount) << c.line;
         }
+    }
+}
+
+// Lines whose amount or dates cannot be read as they stand used to become turnovers with a
+// guessed value: "12,3x4" read as 12,30, 31.02. as 28.02., an impossible entry date fell back
+// to the value date, a third decimal was cut off, 184467440737095517,00 wrapped around. They
+// are kept as entries marked unreadable (or too large), with no amount, so that the import
+// refuses them and names them.
+TEST(Mt940Parser, DoubtfulTurnoverLinesAreMarkedNotGuessed)
+{
+    const struct
+    {
+        const char* line;
+        bool unreadable;
+        bool tooLarge;
+    } cases[] = {
+        {"2612151215D12,3x4NTRF", true, false},  // a stray letter inside the amount
+        {"2612151215D12,3 NTRF", true, false},   // a blank before the transaction type
+        {"260231C5,00NTRF", true, false},        // value date 31 February
+        {"2612150231C5,00NTRF", true, false},    // entry date 31 February
+        {"261315C5,00NTRF", true, false},        // month 13
+        {"2612151215C1,234NTRF", true, false},   // a fraction of a cent
+        {"2612151215C1,2,3NTRF", true, false},   // the decimal mark twice
+        {"2612151215C1.23,00NTRF", true, false}, // a thousands group of two digits
+        {"2612151215C184467440737095517,00NTRF", false, true},
+        {"2612151215C21474836,48NTRF", false, true},
+        {"2612151215C21474836,47NTRF", false, false}, // the largest amount a booking holds
+        {"2602291215C5,00NTRF", true, false},         // 2026 has no 29 February
+        {"2402290229C5,00NTRF", false, false},        // 2024 has one
+    };
+    for (const auto& c : cases) {
+        CMt940Eintrag e;
+        ASSERT_TRUE(CMt940Parser::ParseTurnoverLine(c.line, e)) << c.line;
+        EXPECT_EQ(e.unreadable, c.unreadable) << c.line;
+        EXPECT_EQ(e.amountTooLarge, c.tooLarge) << c.line;
+        if (c.unreadable || c.tooLarge)
+            EXPECT_EQ(e.amount, 0) << c.line;
+    }
+}
+
+// The entries carry the line of their field, and a :61: that cannot be read at all is an
+// unreadable entry even without a :86: (it used to vanish without a word).
+TEST(Mt940Parser, EntriesCarryTheirLineAndBrokenTurnoversStay)
+{
+    const std::string data = ":20:X\r\n:60F:C261201EUR10,\r\n:61:261202C1,NTRF\r\n:86:005?20Eins\r\n"
+                             ":61:kaputt\r\n:61:261203D12,3x4NTRF\r\n:86:005?20Zwei\r\n?21Fortsetzung\r\n"
+                             ":61:261204C3,NTRF\r\n:62F:C261204EUR14,\r\n";
+    for (const std::string separator : {"\r\n", "@@"}) {
+        std::string text = data;
+        for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + separator.size()))
+            text.replace(at, 2, separator);
+        CMt940Parser parser;
+        ASSERT_EQ(parser.Parse(text), 6u) << separator;
+        const auto& e = parser.entries();
+        EXPECT_EQ(e[1].line, 3);
+        EXPECT_FALSE(e[1].unreadable);
+        EXPECT_EQ(e[2].line, 5);
+        EXPECT_TRUE(e[2].unreadable);
+        EXPECT_FALSE(e[2].date.isSet());
+        EXPECT_EQ(e[3].line, 6);
+        EXPECT_TRUE(e[3].unreadable);
+        EXPECT_EQ(e[3].amount, 0);
+        EXPECT_EQ(e[4].line, 9); // after the :86: continued on a second line
+        EXPECT_EQ(e[4].amount, 300);
     }
 }
 
@@ -229,6 +293,14 @@ TEST(Mt940Parser, AmountsAndSubfieldEdges)
     ASSERT_TRUE(CMt940Parser::ParseAmount("1.234,5", cents));
     EXPECT_EQ(cents, 123450);
     EXPECT_FALSE(CMt940Parser::ParseAmount("99999999999,00", cents));
+    // Nothing but an amount: each of these used to give some number of cents.
+    for (const char* bad : {"", ",", "1,2,3", "1.23,5", "12,3x4", "1,234", "x", "1 000,00"})
+        EXPECT_FALSE(CMt940Parser::ParseAmount(bad, cents)) << bad;
+    bool tooLarge = false;
+    EXPECT_FALSE(CMt940Parser::ParseAmount("184467440737095517,00", cents, &tooLarge));
+    EXPECT_TRUE(tooLarge);
+    ASSERT_TRUE(CMt940Parser::ParseAmount("1.234.567,89", cents));
+    EXPECT_EQ(cents, 123456789);
 
     CMt940Eintrag e;
     CMt940Parser::ParsePurpose("020?20eins?2?21zwei?3", e);

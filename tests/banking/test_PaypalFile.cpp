@@ -4,6 +4,7 @@
 #include "BankingFixture.h"
 #include "banking/BankingText.h"
 #include "banking/paypal/PaypalFile.h"
+#include "base/Cp1252.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -72,6 +73,27 @@ TEST(PaypalFile, NamesMissingColumnsAndRefusesEmptyFiles)
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.messageId, 29127) << empty;
     }
+}
+
+// A gross that is no amount used to drop its line without a word, a fee that is no amount
+// became 0, and -21.474.836,48 (which fits 32 bits but no booking) was taken: each line is
+// now left out and named.
+TEST(PaypalFile, NamesLinesWhoseAmountsCannotBeTaken)
+{
+    const std::string header = "Datum,Name,Status,W\xE4hrung,Brutto,Geb\xFChr,Transaktionscode,Betreff\n";
+    const PaypalFileResult r = ReadPaypalFile(header +                                  // line 1
+                                              "01.05.2024,A,Abgeschlossen,EUR,\"1,00\",,T1,x\n" + // 2: taken
+                                              "02.05.2024,B,Abgeschlossen,EUR,zehn,,T2,x\n" +       // 3
+                                              "03.05.2024,C,Abgeschlossen,EUR,\"2,00\",gratis,T3,x\n" + // 4
+                                              "04.05.2024,D,Abgeschlossen,EUR,\"-21.474.836,48\",,T4,x\n" + // 5
+                                              "05.05.2024,E,Abgeschlossen,EUR,\"184467440737095517,00\",,T5,x\n" + // 6
+                                              "06.05.2024,F,Abgeschlossen,EUR,\"-21.474.836,47\",\"-0,35\",T6,x\n"); // 7
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.candidates.size(), 1u);
+    EXPECT_EQ(r.candidates[0].m_amount, 100);
+    EXPECT_EQ(r.unreadableLines, (std::vector<int>{3, 4}));
+    EXPECT_EQ(r.tooLargeLines, (std::vector<int>{5, 6, 7})); // with its fee, line 7 is beyond the limit too
+    EXPECT_NE(cp1252ToUtf8(UnreadableAmountLinesText(r.unreadableLines)).find("Zeile 3, 4"), std::string::npos);
 }
 
 class PaypalImportBook : public BankingBook

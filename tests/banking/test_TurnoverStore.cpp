@@ -132,6 +132,38 @@ TEST_F(TurnoverImportBook, AmountBeyondTheBooksRangeIsRefusedWithAMessage)
     EXPECT_EQ(stored[0].m_amount, -100);
 }
 
+// Turnovers whose amount or date the statement does not give with certainty ("12,3x4",
+// 31 February, a line too short to read) used to be taken with a guessed amount or date, or
+// to vanish; they are refused, and the message names their lines in the statement data.
+TEST_F(TurnoverImportBook, UnreadableTurnoversAreRefusedWithTheirLines)
+{
+    CMt940Parser parser;
+    parser.Parse(":20:X\r\n:25:12030000/1234567\r\n:60F:C261201EUR0,\r\n"
+                 ":61:2612021202DR12,3x4NTRFNONREF\r\n:86:005?20Geraten\r\n"   // line 4
+                 ":61:2602311202CR5,00NTRFNONREF\r\n"                           // line 6
+                 ":61:kaputt\r\n"                                              // line 7
+                 ":61:2612031203DR1,00NTRFNONREF\r\n:86:005?20Passt\r\n");
+    std::vector<CHbciUmsatz> entries;
+    for (const auto& e : parser.entries()) {
+        CHbciUmsatz u = fetched(e.date, e.amount, e.purpose);
+        u.kind = e.kind;
+        u.amountTooLarge = e.amountTooLarge;
+        u.unreadable = e.unreadable;
+        u.line = e.line;
+        entries.push_back(u);
+    }
+    const TurnoverImport outcome = import(entries);
+    EXPECT_EQ(outcome.added, 1);
+    EXPECT_EQ(outcome.refused, 3);
+    EXPECT_EQ(outcome.unreadableLines, (std::vector<int>{4, 6, 7}));
+    const std::string text = cp1252ToUtf8(TurnoverStore::RefusedTurnoversText(outcome, "Giro"));
+    EXPECT_NE(text.find("3 Umsätze des Kontos Giro"), std::string::npos) << text;
+    EXPECT_NE(text.find("4, 6, 7"), std::string::npos) << text;
+    const auto stored = TurnoverStore::LoadTurnovers(bank);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].m_amount, -100);
+}
+
 TEST_F(TurnoverImportBook, RemoveDeleteAndDeletingTheBankAccount)
 {
     const uint32_t a = addTurnover(bank, Date(1, 12, 2026), -100, "A");

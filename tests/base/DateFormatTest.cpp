@@ -17,6 +17,38 @@ class ReadDateTest : public ::testing::TestWithParam<ReadCase>
 {
 };
 
+// What the test runner and CTest show of a case: its format and text in letters, never the
+// struct's raw bytes (which hold a pointer and so changed from build to build).
+std::string caseName(const ::testing::TestParamInfo<ReadCase>& info)
+{
+    std::string name = "Format" + std::to_string(info.param.format) + "_";
+    for (const char* p = info.param.text; *p; ++p) {
+        const char c = *p;
+        if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
+            name += c;
+        else if (c == '.')
+            name += "Dot";
+        else if (c == '-')
+            name += "Dash";
+        else if (c == '/')
+            name += "Slash";
+        else if (c == ',')
+            name += "Comma";
+        else if (c == ' ')
+            name += "Blank";
+        else
+            name += "X";
+    }
+    if (*info.param.text == '\0')
+        name += "Empty";
+    return name;
+}
+
+void PrintTo(const ReadCase& c, std::ostream* out)
+{
+    *out << "format " << c.format << " \"" << c.text << "\"";
+}
+
 TEST_P(ReadDateTest, Reads)
 {
     ScopedToday today(Date(14, 5, 2026));
@@ -72,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(DayMonthYearDot, ReadDateTest, ::testing::Values(
     ReadCase{0, "15.11-15.12.2011", {15, 11, 2011}},
     ReadCase{0, "1.3.2011-31.3.2011", {1, 3, 2011}},
     ReadCase{0, "1.3-1.4", {}},             // no year anywhere: step 2 meets "3-1"
-    ReadCase{0, "1-2-3", {}}));
+    ReadCase{0, "1-2-3", {}}), caseName);
 
 INSTANTIATE_TEST_SUITE_P(OtherFormats, ReadDateTest, ::testing::Values(
     ReadCase{1, "01-03-2011", {1, 3, 2011}},
@@ -97,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(OtherFormats, ReadDateTest, ::testing::Values(
     ReadCase{5, "0-3-1", {1, 3, 2026}},
     ReadCase{5, "11-3-1", {1, 3, 2011}},
     ReadCase{5, "1799-3-1", {}},
-    ReadCase{5, "2011/3/x", {}}));
+    ReadCase{5, "2011/3/x", {}}), caseName);
 // clang-format on
 
 TEST(DateFormat, FormatsAllSixPatternsWithEffectiveDay)

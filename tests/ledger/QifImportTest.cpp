@@ -4,7 +4,10 @@
 #include "ledger/QifImport.h"
 
 #include "LedgerFixture.h"
+#include "base/Cp1252.h"
+#include "base/Language.h"
 #include "ledger/QifReader.h"
+#include "store/FirstRun.h"
 
 #include <fstream>
 #include <map>
@@ -346,4 +349,91 @@ TEST_F(QifImportTest, ImportingAgainAddsOnlyWhatIsNew)
     EXPECT_EQ(repeated.counts().skipped, 8);
     EXPECT_NE(repeated.errorText().find("bereits vorhanden"), std::string::npos) << repeated.errorText();
     EXPECT_EQ(allRecords(), records);
+}
+
+// The book's built-in accounts and categories show in the user's language but keep their
+// German names underneath. A file written in either language named them anew: "Gehalt", a
+// sub-category of the book, became a second main category, and the built-in "Bank" account a
+// second account when the program was set to English. Names alone now match a sub-category,
+// and built-in records match by their shown and their German name.
+TEST_F(QifImportTest, MatchesBuiltInNamesAndSubCategoriesByName)
+{
+    ASSERT_TRUE(CreateFirstRunRecords(Language::German));
+    clearTranslations();
+    ASSERT_TRUE(loadLanguageFile(std::string(ZALDERO_SOURCE_RESOURCES) + "/lang/lang_kelvor4_com.ini",
+                                 Language::English));
+    SetLanguage(Language::English);
+    GetMasterData().reload();
+    const auto restore = [] {
+        clearTranslations();
+        SetLanguage(Language::German);
+        GetMasterData().reload();
+    };
+    const CategoryEntry* salary = category("Salary");
+    const CategoryEntry* income = category("Income");
+    ASSERT_TRUE(salary && income);
+    ASSERT_EQ(salary->parent, income->id);
+    const uint32_t salaryId = salary->id;
+    uint32_t bank = 0;
+    for (const AccountEntry& entry : GetMasterData().accounts.entries())
+        if (entry.name == "Bank")
+            bank = entry.id;
+    ASSERT_NE(bank, 0u);
+
+    QifImport import({});
+    ASSERT_TRUE(import.prepare("!Type:Cat\nNGehalt\nI\n^\n!Account\nNBank\nTBank\n^\n!Type:Bank\n"
+                               "D01.03.2024\nT2500.00\nLGehalt\n^\n"           // the German name alone
+                               "D02.03.2024\nT1000.00\nLsalary\n^\n"           // the shown name alone
+                               "D03.03.2024\nT5.00\nLEinnahmen:Gehalt\n^\n",   // German main and sub
+                               "x"))
+        << import.errorText();
+    EXPECT_EQ(import.counts().accounts, 0);
+    EXPECT_EQ(import.counts().categories, 0);
+    ASSERT_EQ(import.write(), QifImport::Outcome::Written);
+    const std::vector<CBuchung> bookings = allBookings();
+    ASSERT_EQ(bookings.size(), 3u);
+    for (const CBuchung& b : bookings) {
+        EXPECT_EQ(b.m_category, salaryId) << b.m_amount;
+        EXPECT_EQ(b.m_account, bank) << b.m_amount;
+        EXPECT_EQ(b.m_kind, BookingKind::Income) << b.m_amount;
+    }
+    restore();
+}
+
+// A name alone that two sub-categories share is not guessed: it becomes a main category.
+TEST_F(QifImportTest, ASubCategoryNameTwoMainsShareIsNotGuessed)
+{
+    const uint32_t home = addCategory("Haus", CategoryKind::Expense);
+    const uint32_t car = addCategory("Auto", CategoryKind::Expense);
+    addCategory("Versicherung", CategoryKind::Sub, home);
+    addCategory("Versicherung", CategoryKind::Sub, car);
+    QifImport import({});
+    ASSERT_TRUE(import.prepare("!Type:Bank\nD01.03.2024\nT-50.00\nLVersicherung\n^\n", "Giro")) << import.errorText();
+    EXPECT_EQ(import.counts().categories, 1);
+}
+
+// What the book cannot keep of a text is said, never cut without a word: a note longer than
+// a booking holds, a NUL byte in a payee; a line longer than any program writes is an error.
+TEST_F(QifImportTest, SaysWhatItCannotKeepOfTexts)
+{
+    const std::string longMemo(300, 'm');
+    QifImport import({});
+    ASSERT_TRUE(import.prepare("!Type:Bank\nD01.03.2024\nT-5.00\nM" + longMemo + "\n^\n" +
+                                   "D02.03.2024\nT-5.00\nPAnna" + std::string(1, '\0') + "Berta\n^\n",
+                               "Giro"))
+        << import.errorText();
+    ASSERT_EQ(import.notes().size(), 2u);
+    EXPECT_EQ(import.notes()[0].line, 8); // the NUL's line: the reader's notes come first
+    EXPECT_EQ(import.notes()[1].line, 2);
+    EXPECT_NE(cp1252ToUtf8(import.notes()[1].text).find("250"), std::string::npos);
+    ASSERT_EQ(import.write(), QifImport::Outcome::Written);
+    const std::vector<CBuchung> bookings = allBookings();
+    ASSERT_EQ(bookings.size(), 2u);
+    EXPECT_EQ(bookings[0].m_note, std::string(250, 'm'));
+    EXPECT_EQ(bookings[1].m_note, "Anna Berta");
+
+    QifImport tooLong({});
+    EXPECT_FALSE(tooLong.prepare("!Type:Bank\nD01.03.2024\nT-5.00\nM" + std::string(70000, 'x') + "\n^\n", "Giro"));
+    ASSERT_EQ(tooLong.errors().size(), 1u);
+    EXPECT_EQ(tooLong.errors()[0].line, 4);
 }

@@ -2,6 +2,7 @@
 
 #include "banking/BankingText.h"
 #include "base/Cp1252.h"
+#include "base/FileLimits.h"
 #include "base/Folders.h"
 #include "base/IniFile.h"
 #include "base/MessageSink.h"
@@ -237,19 +238,12 @@ CsvParseResult ParseCsv(const Decoded& file, const CsvImportSettings& s, const s
 
 bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // Bounded: a bank file is never this large, and an endless one must not take all memory.
+    if (FileLimits::ReadWholeFile(path, FileLimits::ImportFile, bytes, error) == FileLimits::ReadResult::Ok)
+        return true;
+    if (error.find(path) == std::string::npos)
         error = path;
-        return false;
-    }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) {
-        error = path;
-        return false;
-    }
-    bytes = buffer.str();
-    return true;
+    return false;
 }
 
 FileImportResult ImportCandidates(CBankingKonto& account, std::vector<CBankingItem> candidates)

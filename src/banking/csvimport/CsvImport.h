@@ -94,6 +94,7 @@ struct FileImportResult
     std::string message; // that text filled in (markup)
     std::vector<CBankingItem> added;
     std::vector<int> tooLargeLines;
+    std::vector<int> unreadableLines; // amounts that could not be read (PayPal files)
 };
 
 // Takes candidate turnovers into the book for account (kind 1 or 2): stored turnovers of the

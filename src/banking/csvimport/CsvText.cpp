@@ -2,6 +2,7 @@
 
 #include "base/Cp1252.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace CsvText {
@@ -26,17 +27,21 @@ bool hasMultiByteCharacter(std::string_view bytes)
     return false;
 }
 
-// The digits of text as a number; false when anything else is in it or it is too long.
+// The digits of text as a number; false when anything else is in it. A number of more
+// digits than any amount has saturates at 10^15 (still far beyond what a booking holds, so
+// the caller refuses it as too large): it used to wrap around in 64 bits once multiplied
+// into cents, and "184467440737095517,00" became 0,84.
 bool digitsValue(std::string_view text, int64_t& value)
 {
-    if (text.size() > 18)
-        return false;
+    constexpr int64_t Saturated = 1000000000000000;
     value = 0;
     for (const char c : text) {
         if (!isDigit(c))
             return false;
-        value = value * 10 + (c - '0');
+        if (value < Saturated)
+            value = value * 10 + (c - '0');
     }
+    value = std::min(value, Saturated);
     return true;
 }
 

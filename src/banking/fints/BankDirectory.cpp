@@ -1,8 +1,10 @@
 #include "banking/fints/BankDirectory.h"
 
 #include "banking/fints/HbciVariables.h"
+#include "base/FileLimits.h"
 
 #include <fstream>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -44,9 +46,12 @@ bool LookupBank(const std::string& path, const std::string& bankCode, CBankDirec
 {
     if (bankCode.empty())
         return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    // A directory in the data folder is outside input: a damaged one is no reason to run
+    // out of memory.
+    std::string bytes, error;
+    if (FileLimits::ReadWholeFile(path, FileLimits::SettingsFile, bytes, error) != FileLimits::ReadResult::Ok)
         return false;
+    std::istringstream in(std::move(bytes));
     std::string line;
     if (!std::getline(in, line))
         return false;

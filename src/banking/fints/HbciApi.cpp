@@ -612,6 +612,8 @@ bool CHbciApi::FetchTurnovers(CHbciKonto& konto, CHbciFetchResult& result)
             u.amount = e.kind == CMt940Eintrag::Balance ? e.balance : e.amount;
             u.credit = e.credit;
             u.amountTooLarge = e.amountTooLarge;
+            u.unreadable = e.unreadable;
+            u.line = e.line;
             u.balance = e.balance;
             u.statementNumber = e.statementNumber;
             u.transactionCode = e.transactionCode;

@@ -19,6 +19,8 @@ struct CHbciUmsatz
     Date date;                   // booking date; unset marks an entry to be skipped
     int amount = 0;              // turnovers: signed cents; balance lines: the balance
     bool amountTooLarge = false; // the amount does not fit 32-bit cents; refuse the entry
+    bool unreadable = false;     // amount or date could not be read with certainty; refuse it
+    int line = 0;                // its line in the statement data, for the message
     int credit = 1;
     int balance = 0; // balance lines: the balance; turnovers: the running balance
     int statementNumber = 0;

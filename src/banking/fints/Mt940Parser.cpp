@@ -44,8 +44,8 @@ public:
         m_atSign = (m_pos < m_end && *m_pos == '@') || (at && (!lf || at < lf));
     }
 
-    // The next field; false when no further field can be read.
-    bool next(int& number, std::string& value)
+    // The next field and the line it starts on; false when no further field can be read.
+    bool next(int& number, std::string& value, int& lineNumber)
     {
         while (m_pos < m_end) {
             const char* lineEnd;
@@ -53,6 +53,7 @@ public:
             findLine(m_pos, lineEnd, after);
             const char* line = m_pos;
             m_pos = after;
+            lineNumber = ++m_line;
             trimFraming(line, lineEnd);
             if (line == lineEnd || isDashLine(line, lineEnd) || isBlockEnd(line, lineEnd))
                 continue;
@@ -76,6 +77,7 @@ public:
                 trimFraming(b, lineEnd);
                 value.append(b, lineEnd);
                 m_pos = after;
+                ++m_line;
             }
             return true;
         }
@@ -191,7 +193,22 @@ private:
     const char* m_end;
     const char* m_pos = m_data;
     bool m_atSign = false;
+    int m_line = 0;
 };
+
+// The date day.month.year as it stands; false for a day the month does not have. (The
+// common setter moves 31.02. to the month's last day, which would book a turnover on a day
+// the bank never named.)
+bool exactDate(int day, int month, int year, Date& date)
+{
+    if (month < 1 || month > 12 || day < 1 || day > Date::daysInMonth(month, year))
+        return false;
+    Date d;
+    if (!d.set(day, month, year))
+        return false;
+    date = d;
+    return true;
+}
 
 // A two-digit-year date YYMMDD at p (6 digits); false when it is not a date.
 bool readDate(const char* p, Date& date)
@@ -202,11 +219,7 @@ bool readDate(const char* p, Date& date)
     const int yy = (p[0] - '0') * 10 + (p[1] - '0');
     const int mm = (p[2] - '0') * 10 + (p[3] - '0');
     const int dd = (p[4] - '0') * 10 + (p[5] - '0');
-    Date d;
-    if (!d.set(dd, mm, Date::completeTwoDigitYear(yy)))
-        return false;
-    date = d;
-    return true;
+    return exactDate(dd, mm, Date::completeTwoDigitYear(yy), date);
 }
 
 std::string withoutLineBreaks(const char* b, const char* e)
@@ -228,34 +241,61 @@ void addLine(std::string& text, const std::string& line, const char* separator)
 
 } // namespace
 
-bool CMt940Parser::ParseAmount(const std::string& text, int& cents)
+bool CMt940Parser::ParseAmount(const std::string& text, int& cents, bool* tooLarge)
 {
+    if (tooLarge)
+        *tooLarge = false;
     // The decimal mark is "," as the format says, or "." as some banks write it; where
-    // both appear, the last one is the mark and the others group thousands.
+    // both appear, the last one is the mark and the other groups thousands.
     const size_t mark = text.find_last_of(",.");
+    const char group = mark == std::string::npos ? 0 : (text[mark] == ',' ? '.' : ',');
     long long units = 0;
     int decimals = 0;
     int decimalDigits = 0;
+    bool anyDigit = false;
+    bool tooBig = false;
+    bool grouped = false;
+    int groupLength = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (!isDigit(c))
-            continue;
         if (mark != std::string::npos && i > mark) {
-            if (decimalDigits < 2) {
-                decimals = decimals * 10 + (c - '0');
-                ++decimalDigits;
-            }
-        } else {
-            units = units * 10 + (c - '0');
-            if (units > INT_MAX / 100)
+            if (!isDigit(c))
                 return false;
+            anyDigit = true;
+            if (decimalDigits < 2)
+                decimals = decimals * 10 + (c - '0');
+            else if (c != '0')
+                return false; // a fraction of a cent the book cannot hold
+            ++decimalDigits;
+            continue;
         }
+        if (i == mark)
+            continue;
+        if (group != 0 && c == group) {
+            if (!anyDigit || (grouped && groupLength != 3))
+                return false;
+            grouped = true;
+            groupLength = 0;
+            continue;
+        }
+        if (!isDigit(c))
+            return false;
+        anyDigit = true;
+        ++groupLength;
+        if (!tooBig)
+            units = units * 10 + (c - '0');
+        tooBig = tooBig || units > INT_MAX / 100;
     }
+    if (!anyDigit || (grouped && groupLength != 3))
+        return false;
     if (decimalDigits == 1)
         decimals *= 10;
-    const long long value = units * 100 + decimals;
-    if (value > INT_MAX)
+    const long long value = tooBig ? static_cast<long long>(INT_MAX) + 1 : units * 100 + decimals;
+    if (value > INT_MAX) {
+        if (tooLarge)
+            *tooLarge = true;
         return false;
+    }
     cents = static_cast<int>(value);
     return true;
 }
@@ -274,10 +314,15 @@ bool CMt940Parser::ParseBalanceLine(const std::string& value, CMt940Eintrag& ent
         readDate(digits, entry.date);
     const char* currencyEnd = end - p >= 3 ? p + 3 : end;
     entry.currency.assign(p, currencyEnd);
-    std::string amount;
-    for (const char* q = currencyEnd; q < end; ++q)
-        if (isDigit(*q) || *q == ',' || *q == '.')
-            amount += *q;
+    // Blanks around the amount are harmless; any other character makes it a guess.
+    const char* amountBegin = currencyEnd;
+    const char* amountEnd = end;
+    while (amountBegin < amountEnd && *amountBegin == ' ')
+        ++amountBegin;
+    // A closing brace of a SWIFT block may end the line.
+    while (amountEnd > amountBegin && (amountEnd[-1] == ' ' || amountEnd[-1] == '}'))
+        --amountEnd;
+    const std::string amount(amountBegin, amountEnd);
     int cents = 0;
     if (!ParseAmount(amount, cents))
         return false;
@@ -292,7 +337,7 @@ bool CMt940Parser::ParseTurnoverLine(const std::string& value, CMt940Eintrag& en
     const char* p = value.data();
     const char* end = p + value.size();
     Date valueDate;
-    readDate(p, valueDate);
+    bool datesRead = readDate(p, valueDate);
     Date date = valueDate;
     const char* rest = p + 6;
     bool entryDigits = true;
@@ -308,8 +353,10 @@ bool CMt940Parser::ParseTurnoverLine(const std::string& value, CMt940Eintrag& en
         else if (valueDate.month == 12 && mm == 1)
             ++year;
         Date d;
-        if (valueDate.isSet() && d.set(dd, mm, year))
+        if (valueDate.isSet() && exactDate(dd, mm, year, d))
             date = d;
+        else
+            datesRead = false;
         rest = p + 10;
     }
     // Some banks leave the entry date blank or put a blank before the mark.
@@ -334,14 +381,19 @@ bool CMt940Parser::ParseTurnoverLine(const std::string& value, CMt940Eintrag& en
     }
     if (!digits)
         return false;
+    // The transaction type (N, S or F and its code) follows the amount, or the line ends
+    // there; anything else ("12,3x4") means the amount is not what the digits say.
+    const bool typeFollows = amountEnd == end || *amountEnd == 'N' || *amountEnd == 'S' || *amountEnd == 'F';
     int cents = 0;
-    if (!ParseAmount(std::string(rest, amountEnd), cents)) {
+    bool tooLarge = false;
+    if (!typeFollows || !ParseAmount(std::string(rest, amountEnd), cents, &tooLarge) || !datesRead) {
         // Kept as a turnover that says so, so that the import can tell the user rather
-        // than lose it without a word.
+        // than lose it without a word or take a guessed amount.
         entry.date = date;
         entry.credit = debit ? 0 : 1;
         entry.amount = 0;
-        entry.amountTooLarge = true;
+        entry.amountTooLarge = tooLarge && typeFollows && datesRead;
+        entry.unreadable = !entry.amountTooLarge;
         return true;
     }
     entry.date = date;
@@ -428,7 +480,7 @@ size_t CMt940Parser::Parse(const std::string& data)
     {
         None,
         Turnover,
-        Broken // a :61: that could not be read: its :86: still gives an entry, without date
+        Broken // a :61: that could not be read: still an entry, marked unreadable, without date
     };
     Pending pending = Pending::None;
     CMt940Eintrag current;
@@ -446,14 +498,15 @@ size_t CMt940Parser::Parse(const std::string& data)
     // A turnover without purpose is kept: dropping it would lose money and leave the
     // closing balance unexplained.
     auto flushPending = [&]() {
-        if (pending == Pending::Turnover)
+        if (pending != Pending::None)
             emitCurrent();
         pending = Pending::None;
         current = CMt940Eintrag();
     };
     int number = 0;
+    int line = 0;
     std::string value;
-    while (reader.next(number, value)) {
+    while (reader.next(number, value, line)) {
         switch (number) {
         case 25: {
             flushPending();
@@ -492,8 +545,10 @@ size_t CMt940Parser::Parse(const std::string& data)
                 pending = Pending::Turnover;
             } else {
                 current = CMt940Eintrag();
+                current.unreadable = true;
                 pending = Pending::Broken;
             }
+            current.line = line;
             break;
         case 86:
             if (pending != Pending::None) {

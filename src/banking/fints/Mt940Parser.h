@@ -22,6 +22,11 @@ struct CMt940Eintrag
     // The turnover's amount does not fit the book's 32-bit cents: amount is 0 and the
     // entry must be refused, never taken with a wrapped or cut value.
     bool amountTooLarge = false;
+    // The turnover line could not be read with certainty (an amount with stray characters or
+    // a third decimal, a date such as 31.02., a line too short): the entry must be refused and
+    // the user told, never taken with a guessed amount or date.
+    bool unreadable = false;
+    int line = 0;                // the line of the data on which its field starts (1 = first)
     int balance = 0;             // balance lines: the balance; turnovers: the running balance after it
     int statementNumber = 0;     // the last :28: before the entry
     int transactionCode = 0;     // first three characters of :86:
@@ -42,8 +47,9 @@ struct CMt940Eintrag
 // framing and SWIFT block headers ("{1:...}{2:...}{4:" ... "-}") are skipped. Amounts take
 // "," or "." as decimal mark. A :61: keeps its turnover even without a :86: (its purpose
 // stays empty); further :86: fields of the same turnover add lines to its purpose.
-// Malformed lines lose only themselves: a broken turnover line yields no turnover, a broken
-// balance line no balance entry, and parsing never reads past the data.
+// Malformed lines lose only themselves: a broken turnover line yields a turnover marked
+// unreadable (so that the user hears of it), a broken balance line no balance entry, and
+// parsing never reads past the data. Dates are taken only as they stand: 31.02. is no date.
 class CMt940Parser
 {
 public:
@@ -56,8 +62,10 @@ public:
     static bool ParseBalanceLine(const std::string& value, CMt940Eintrag& entry);
     static bool ParseTurnoverLine(const std::string& value, CMt940Eintrag& entry);
     static void ParsePurpose(const std::string& value, CMt940Eintrag& entry);
-    // "123,4" or "123.4" -> 12340; false when the value does not fit 32 bits.
-    static bool ParseAmount(const std::string& text, int& cents);
+    // "123,4" or "123.4" -> 12340. False when the value does not fit 32 bits or is not
+    // exactly an amount: a character other than digits and marks, a mark used twice, a group
+    // of other than three digits, a non-zero third decimal. tooLarge tells the first case.
+    static bool ParseAmount(const std::string& text, int& cents, bool* tooLarge = nullptr);
 
 private:
     std::vector<CMt940Eintrag> m_entries;

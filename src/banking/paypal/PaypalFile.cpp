@@ -51,9 +51,10 @@ const std::array<std::vector<const char*>, ColumnCount> ColumnNames = {{
 
 constexpr int Required[] = {Datum, Name, Status, Waehrung, Brutto, Transaktionscode, Verwendungszweck};
 
+// What a booking can hold: -2147483648 fits 32 bits but not its negation.
 bool fits(int64_t cents)
 {
-    return cents >= INT32_MIN && cents <= INT32_MAX;
+    return cents >= -static_cast<int64_t>(INT32_MAX) && cents <= INT32_MAX;
 }
 
 // The order of the dates in the file: the one that reads the most of them; with slashes
@@ -145,11 +146,17 @@ PaypalFileResult ReadPaypalFile(std::string_view bytes)
                 result.balanceCurrency = field(r, Waehrung);
             }
         }
-        const Amount gross = readAmount(field(r, Brutto), DecimalMark::Auto);
-        const Amount fee = readAmount(field(r, Gebuehr), DecimalMark::Auto);
+        const std::string grossText = field(r, Brutto);
+        const std::string feeText = field(r, Gebuehr);
+        const Amount gross = readAmount(grossText, DecimalMark::Auto);
+        const Amount fee = readAmount(feeText, DecimalMark::Auto);
         const int64_t feeCents = fee.valid ? fee.cents : 0;
-        if (!gross.valid)
+        // A gross or fee that is there but reads as no amount would become a turnover of 0 or
+        // one without its fee: the line is named instead.
+        if (!gross.valid || (!fee.valid && !trimmed(feeText).empty())) {
+            result.unreadableLines.push_back(r.line);
             continue;
+        }
         if (!fits(gross.cents) || !fits(feeCents) || !fits(gross.cents + feeCents)) {
             result.tooLargeLines.push_back(r.line);
             continue;
@@ -178,6 +185,16 @@ PaypalFileResult ReadPaypalFile(std::string_view bytes)
     return result;
 }
 
+std::string UnreadableAmountLinesText(const std::vector<int>& lines)
+{
+    std::string list;
+    for (size_t i = 0; i < lines.size() && i < 10; ++i)
+        list += (i ? ", " : "") + std::to_string(lines[i]);
+    if (lines.size() > 10)
+        list += ", ...";
+    return FillText(99501, {std::to_string(lines.size()), list});
+}
+
 FileImportResult ImportPaypalFile(CBankingKonto& account, const std::string& path, bool quiet)
 {
     constexpr unsigned Info = MessageStyle::Ok | MessageStyle::IconInformation;
@@ -187,6 +204,8 @@ FileImportResult ImportPaypalFile(CBankingKonto& account, const std::string& pat
     if (!ReadFileBytes(path, bytes, error)) {
         outcome.messageId = 29120;
         outcome.message = FillText(29120, {PlainInMarkup(utf8ToCp1252(path))});
+        if (error != path) // why: too large, out of memory, the system's reason
+            outcome.message += "<br><br>" + PlainInMarkup(error);
         if (!quiet)
             ShowMessage(outcome.message, Warning);
         return outcome;
@@ -201,6 +220,8 @@ FileImportResult ImportPaypalFile(CBankingKonto& account, const std::string& pat
     }
     if (!read.tooLargeLines.empty() && !quiet)
         ShowMessage(TooLargeLinesText(read.tooLargeLines), Warning);
+    if (!read.unreadableLines.empty() && !quiet)
+        ShowMessage(UnreadableAmountLinesText(read.unreadableLines), Warning);
     if (read.hasBalance) {
         bool replaced = false;
         for (size_t i = 0; i < account.m_balanceCurrencies.size() && i < account.m_balances.size(); ++i)
@@ -217,6 +238,7 @@ FileImportResult ImportPaypalFile(CBankingKonto& account, const std::string& pat
     account.m_csv.importPath = path;
     outcome = ImportCandidates(account, std::move(read.candidates));
     outcome.tooLargeLines = read.tooLargeLines;
+    outcome.unreadableLines = read.unreadableLines;
     if (!quiet)
         ShowMessage(outcome.message, Info);
     return outcome;

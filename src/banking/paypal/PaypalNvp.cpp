@@ -541,7 +541,7 @@ FetchResult Fetch(CBankingKonto& account, const Credentials& credentials, const 
         account.m_fetchFrom = previousFrom;
         account.m_fetchFromTime = previousFromTime;
     }
-    account.Write();
+    result.incomplete = !account.Write() || incomplete;
     return result;
 }
 

@@ -95,6 +95,9 @@ struct FetchResult
     std::string errorText;
     int added = 0;
     int refused = 0; // amounts beyond the book's cents
+    // A turnover or the account could not be written (a full disk): the store has said why;
+    // what is missing comes again with the next fetch.
+    bool incomplete = false;
 };
 
 // The online fetch of a PayPal account: GetBalance, TransactionSearch pages from the account's

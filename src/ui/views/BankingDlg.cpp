@@ -370,7 +370,7 @@ bool CBankingDlg::fetchAccount(CBankingKonto& account)
         return false;
     }
     account.Write();
-    const std::string refused = TurnoverStore::RefusedTurnoversText(result.imported.refused, account.m_name);
+    const std::string refused = TurnoverStore::RefusedTurnoversText(result.imported, account.m_name);
     if (!refused.empty())
         ShowMessage(refused, MessageStyle::IconWarning);
     return true;
