@@ -125,6 +125,8 @@ void QifImport::fail(int line, int textId, const std::string& detail)
     m_errors.push_back({line, qifFillIn(LoadText(textId), {std::to_string(line), detail})});
 }
 
+QifImport::~QifImport() = default;
+
 bool QifImport::prepareFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -392,6 +394,14 @@ void QifImport::settleKinds()
 
 bool QifImport::prepare(std::string_view bytes, const std::string& defaultAccount)
 {
+    // From the plan against the book to the last write, no other process may add to the
+    // book: two imports at once would both plan the same bookings as new.
+    m_lock = std::make_unique<BookLock>();
+    if (!m_lock->held()) {
+        ++m_errorCount;
+        m_errors.push_back({0, BookLock::busyText()});
+        return false;
+    }
     QifReader reader(defaultAccount, m_options.dayFirstPreferred);
     reader.read(bytes);
     m_errors = reader.errors();
@@ -606,6 +616,7 @@ QifImport::Outcome QifImport::write(const AddRecord& add)
     if (held)
         base.Close();
     GetMasterData().reload();
+    m_lock.reset();
     return outcome;
 }
 
