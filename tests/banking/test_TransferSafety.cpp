@@ -86,7 +86,7 @@ TEST_F(TransferSafetyTest, DamagedEmptyOrCutOldBooksAreRefusedWithTheCheck)
     const std::string oldFile = m_old + "daten/kelvor.vdt";
     const std::string good = readAll(oldFile);
     std::string flipped = good;
-    flipped[256 + 10] = static_cast<char>(flipped[256 + 10] ^ 0x5A); // a block header
+    flipped[256] = 7; // the used byte of the first record block: neither free nor in use
     struct Case
     {
         const char* what;
@@ -106,7 +106,7 @@ TEST_F(TransferSafetyTest, DamagedEmptyOrCutOldBooksAreRefusedWithTheCheck)
         const DataTransfer::Result result = DataTransfer::run(m_old, DataTransfer::Generation23, control);
         EXPECT_EQ(result.outcome, DataTransfer::Result::Outcome::NotStarted);
         EXPECT_EQ(result.message.rfind(stem(c.message), 0), 0u) << result.message;
-        EXPECT_EQ(readAll(GetGlobalBase().GetFileName()), m_book);
+        EXPECT_TRUE(readAll(GetGlobalBase().GetFileName()) == m_book) << "the book changed";
         EXPECT_FALSE(fs::exists(GetAutoBackupPath()));
     }
 }
@@ -190,7 +190,7 @@ TEST_F(TransferSafetyTest, FailedRollbackSaysWhereTheSafetyCopyIsAndTheNextStart
     EXPECT_FALSE(result.rolledBack);
     ASSERT_FALSE(result.safetyBackup.empty());
     EXPECT_NE(result.safetyBackup, firstCopy);
-    EXPECT_EQ(readAll(firstCopy), firstCopyBytes) << "an earlier safety backup is never overwritten";
+    EXPECT_TRUE(readAll(firstCopy) == firstCopyBytes) << "an earlier safety backup is never overwritten";
     EXPECT_EQ(result.message.rfind(stem(99414), 0), 0u) << result.message;
     EXPECT_NE(result.message.find(utf8ToCp1252(result.safetyBackup)), std::string::npos);
 
@@ -198,7 +198,7 @@ TEST_F(TransferSafetyTest, FailedRollbackSaysWhereTheSafetyCopyIsAndTheNextStart
     const std::vector<Interrupted::Notice> notices = Interrupted::recoverAtStart();
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].text, LoadText(99413));
-    EXPECT_EQ(readAll(GetGlobalBase().GetFileName()), transferred);
+    EXPECT_TRUE(readAll(GetGlobalBase().GetFileName()) == transferred) << "not the book before the failed transfer";
     EXPECT_TRUE(Interrupted::recoverAtStart().empty());
 }
 
