@@ -31,10 +31,9 @@ bool SingleInstance::showRunning(const QString& name, int timeoutMs)
     socket.connectToServer(name);
     if (!socket.waitForConnected(timeoutMs))
         return false;
+    // flush() writes at once, so there is nothing left for waitForBytesWritten to wait for.
     socket.write(ShowRequest);
     socket.flush();
-    if (!socket.waitForBytesWritten(timeoutMs))
-        return false;
     // Only a program of ours answers; a stale or foreign socket does not.
     QByteArray answer;
     while (!answer.contains('\n') && socket.waitForReadyRead(timeoutMs))

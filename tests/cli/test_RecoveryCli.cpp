@@ -128,8 +128,9 @@ TEST_F(RecoveryCliTest, AProtectedBookWantsItsPassword)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(run(c.options + "records", c.input), c.exit) << err;
-        if (c.exit != 0)
+        if (c.exit != 0) {
             EXPECT_TRUE(out.empty()) << out;
+        }
     }
 }
 
