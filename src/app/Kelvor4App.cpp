@@ -3,6 +3,7 @@
 
 #include "app/MainFrame.h"
 #include "app/SafetyCommands.h"
+#include "app/SingleInstance.h"
 #include "app/ViewRegistry.h"
 #include "banking/BankingBackupFiles.h"
 #include "banking/transfer/DataTransfer.h"
@@ -10,6 +11,7 @@
 #include "base/Cp1252.h"
 #include "base/Folders.h"
 #include "base/Language.h"
+#include "base/MessageSink.h"
 #include "base/RegistryProfile.h"
 #include "base/StringTable.h"
 #include "ledger/AutoNotes.h"
@@ -18,6 +20,7 @@
 #include "store/AutoBackup.h"
 #include "store/BookOpening.h"
 #include "store/FirstRun.h"
+#include "store/Interrupted.h"
 #include "store/MasterData.h"
 #include "store/Password.h"
 #include "store/Stammdaten.h"
@@ -113,6 +116,11 @@ bool Ckelvor4App::InitInstance(const Options& options)
     // The book is checked before anything reads or writes it; damage, a file that cannot
     // be written or a folder that cannot be made is told once, here.
     BookOpening::setRestoreHook(&CBackupRestoreDlg::restoreAtStart);
+    // A restore or transfer cut short by a crash is finished or rolled back before the book
+    // is read, and the user is told which.
+    for (const Interrupted::Notice& notice : Interrupted::recoverAtStart())
+        ShowMessage(notice.text, MessageStyle::Ok | (notice.warning ? MessageStyle::IconWarning
+                                                                    : MessageStyle::IconInformation));
     switch (BookOpening::openAtStart(store, std::time(nullptr))) {
     case BookOpening::Outcome::Quit:
         m_quitChosen = true;
@@ -121,7 +129,7 @@ bool Ckelvor4App::InitInstance(const Options& options)
         break;
     case BookOpening::Outcome::ReadWrite:
         if (IsBookEmpty()) {
-            earlierGeneration = DataTransfer::DetectEarlierGeneration(DataTransfer::currentEnvironment());
+            earlierGeneration = DataTransfer::transferableGeneration(DataTransfer::currentEnvironment());
             CreateFirstRunRecords(GetLanguage());
         }
         break;
@@ -147,6 +155,16 @@ bool Ckelvor4App::InitInstance(const Options& options)
         m_frame->setGeometry(screen->availableGeometry());
     }
     m_frame->showMaximized();
+    // Later starts on this book bring this window to the front.
+    m_instance = std::make_unique<SingleInstance>();
+    m_instance->listen(SingleInstance::serverName(GetBaseFolder()), [this] {
+        if (!m_frame)
+            return;
+        m_frame->setWindowState((m_frame->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        m_frame->show();
+        m_frame->raise();
+        m_frame->activateWindow();
+    });
     const int view = CMainFrame::viewForLastChild(settings.GetLastChild());
     // Until the password is given (and the offered transfer is done) the options page
     // stands in for the last view, so that no data shows.
@@ -195,6 +213,13 @@ int Ckelvor4App::run(int& argc, char** argv)
     // Lets the desktop match the windows with the installed menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.zaldero.Zaldero"));
     UiMessageSink::install();
+    // The book is open in another window already: show that one instead.
+    if (SingleInstance::showRunning(SingleInstance::serverName(GetBaseFolder()))) {
+        std::fprintf(stderr, "zaldero: the book in %s is open in a running Zaldero; its window was brought to the "
+                             "front\n",
+                     GetBaseFolder().c_str());
+        return 0;
+    }
     if (!InitInstance(options)) {
         // Quitting is one of the answers to a damaged book, not a failure.
         return m_quitChosen ? 0 : 1;
@@ -209,6 +234,7 @@ int Ckelvor4App::run(int& argc, char** argv)
     if (m_frame && m_frame->storesOnClose() && !options.quitAfterStart) {
         AutoBackup::runOnExit(Date::today());
     }
+    m_instance.reset();
     m_frame.reset();
     return code;
 }

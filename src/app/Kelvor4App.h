@@ -4,6 +4,7 @@
 #include <memory>
 
 class CMainFrame;
+class SingleInstance;
 class QApplication;
 
 // The application object: starts the program in a fixed order (profile and language,
@@ -47,5 +48,6 @@ public:
 
 private:
     std::unique_ptr<CMainFrame> m_frame;
+    std::unique_ptr<SingleInstance> m_instance;
     bool m_quitChosen = false;
 };

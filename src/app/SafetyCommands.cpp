@@ -32,6 +32,16 @@ void reloadAfterTransfer(QWidget* frame)
         mainFrame->reloadData();
 }
 
+// 333 says the book is as it was; when the rollback itself failed the message says what the
+// book holds and where the safety copy lies instead.
+void showRollbackResult(const DataTransfer::Result& result)
+{
+    if (!result.rolledBack && !result.message.empty())
+        ShowMessage(result.message, MessageStyle::IconWarning);
+    else
+        ShowMessageId(333, MessageStyle::IconWarning);
+}
+
 void endProgram(QWidget* frame)
 {
     if (auto* mainFrame = qobject_cast<CMainFrame*>(frame))
@@ -56,13 +66,38 @@ bool offerTransferAtStart(QWidget* frame, int generation)
         return true;
     const DataTransfer::Result& result = dialog.result();
     if (result.outcome == Outcome::Failed) {
-        ShowMessageId(333, MessageStyle::IconWarning);
+        showRollbackResult(result);
         return false;
     }
     if (result.outcome == Outcome::Completed)
         ShowMessageId(result.rulesLeftOut > 0 ? 339 : 338, MessageStyle::IconInformation);
     reloadAfterTransfer(frame);
     return true;
+}
+
+bool askToOpenDownloadPage(UpdateCheck::Outcome outcome, const UpdateCheck::Reply& reply)
+{
+    switch (outcome) {
+    case UpdateCheck::Outcome::NoAnswer:
+        ShowMessageId(29035, MessageStyle::IconInformation);
+        return false;
+    case UpdateCheck::Outcome::Current:
+        ShowMessageId(29036, MessageStyle::IconInformation);
+        return false;
+    case UpdateCheck::Outcome::NewProduct:
+        // Asked first, as for a new version: the browser opens only when the user agrees.
+        return ShowMessage(LoadText(29037) + LoadText(99417), MessageStyle::OkCancel | MessageStyle::IconQuestion) ==
+               MessageResult::Ok;
+    case UpdateCheck::Outcome::NewVersion:
+        break;
+    }
+    std::string text = LoadText(93106);
+    for (int version : {reply.version, UpdateCheck::ownVersion()}) {
+        const size_t at = text.find("%s");
+        if (at != std::string::npos)
+            text.replace(at, 2, std::to_string(version));
+    }
+    return ShowMessage(text, MessageStyle::OkCancel | MessageStyle::IconQuestion) == MessageResult::Ok;
 }
 
 void registerSafetyCommands()
@@ -96,7 +131,7 @@ void registerSafetyCommands()
         if (result.outcome == Outcome::Completed)
             ShowMessageId(result.rulesLeftOut > 0 ? 316 : 315, MessageStyle::IconInformation);
         else
-            ShowMessageId(333, MessageStyle::IconWarning);
+            showRollbackResult(result);
         endProgram(frame);
     });
 
@@ -108,28 +143,7 @@ void registerSafetyCommands()
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const UpdateCheck::Outcome outcome = UpdateCheck::check(UpdateCheck::Config(), reply, error);
         QApplication::restoreOverrideCursor();
-        switch (outcome) {
-        case UpdateCheck::Outcome::NoAnswer:
-            ShowMessageId(29035, MessageStyle::IconInformation);
-            return;
-        case UpdateCheck::Outcome::Current:
-            ShowMessageId(29036, MessageStyle::IconInformation);
-            return;
-        case UpdateCheck::Outcome::NewProduct:
-            ShowMessageId(29037, MessageStyle::IconInformation);
-            // The page comes from the server's reply: only a web address is opened.
-            DesktopLinks::openWeb(QString::fromStdString(reply.downloadPage));
-            return;
-        case UpdateCheck::Outcome::NewVersion:
-            break;
-        }
-        std::string text = LoadText(93106);
-        for (int version : {reply.version, UpdateCheck::ownVersion()}) {
-            const size_t at = text.find("%s");
-            if (at != std::string::npos)
-                text.replace(at, 2, std::to_string(version));
-        }
-        if (ShowMessage(text, MessageStyle::OkCancel | MessageStyle::IconQuestion) == MessageResult::Ok)
+        if (askToOpenDownloadPage(outcome, reply))
             DesktopLinks::openWeb(QString::fromStdString(reply.downloadPage));
     });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "banking/UpdateCheck.h"
+
 class QWidget;
 
 // The start-up steps that wait for the user before the book is shown.
@@ -11,3 +13,8 @@ bool askPasswordAtStart(QWidget* frame);
 // it and tells the result. False when the program must end (a failed transfer was rolled
 // back).
 bool offerTransferAtStart(QWidget* frame, int generation);
+
+// Shows the update check's answer; true when the user agreed to open the download page
+// (asked for a new version and for a new product alike). The page itself comes from the
+// server's reply and is opened only as a web address.
+bool askToOpenDownloadPage(UpdateCheck::Outcome outcome, const UpdateCheck::Reply& reply);

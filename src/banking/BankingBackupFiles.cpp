@@ -3,6 +3,7 @@
 #include "banking/BankingKonto.h"
 #include "base/Folders.h"
 #include "store/Backup.h"
+#include "store/VarBase.h"
 
 #include <filesystem>
 #include <mutex>
@@ -26,6 +27,24 @@ void registerBankingBackupFiles()
                     files.push_back("daten/" + name);
             }
             return files;
+        });
+        // What a restore may bring into the data folder besides the book's own files: the
+        // sample files the backup's own bank accounts name.
+        Backup::addRestoreNameSource([](const std::string& recordFile) {
+            std::vector<std::string> names;
+            CVarBase store(recordFile);
+            store.setReadOnly(true);
+            const uint32_t blocks = store.GetBlockCount();
+            CBankingKonto account;
+            for (uint32_t block = 1; block < blocks; ++block) {
+                if (!account.ReadAt(block, &store))
+                    continue;
+                if (account.m_kind == BankKind::Csv && Backup::isSafeName(account.m_csv.sampleName))
+                    names.push_back(account.m_csv.sampleName);
+                if (account.blockCount() > 1)
+                    block += account.blockCount() - 1;
+            }
+            return names;
         });
     });
 }

@@ -41,10 +41,11 @@ bool ensureFolder(const std::string& folder)
     // Parents first, so "a/b/c" works on an empty disk.
     for (size_t pos = folder.find('/', 1); pos != std::string::npos; pos = folder.find('/', pos + 1)) {
         const std::string parent = folder.substr(0, pos);
-        if (::mkdir(parent.c_str(), 0777) != 0 && errno != EEXIST)
+        if (::mkdir(parent.c_str(), 0700) != 0 && errno != EEXIST)
             return false;
     }
-    if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
+    // The book's folders are the owner's alone: they hold the book, its backups and logs.
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return false;
     return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }

@@ -180,7 +180,7 @@ public:
     explicit SidecarLock(const std::string& path)
     {
         const std::string lockPath = path + ".lock";
-        m_fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        m_fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (m_fd < 0) {
             m_error = "Cannot create \"" + lockPath + "\": " + std::strerror(errno);
             return;
@@ -416,7 +416,9 @@ bool IniFile::modify(const std::string& section, const std::string* key, const s
     };
     const bool hadFile = ::stat(m_path.c_str(), &old) == 0;
     const std::string tmpPath = m_path + ".tmp" + std::to_string(::getpid());
-    const int fd = ::open(tmpPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // A new file is the owner's alone (it may hold the password's hash); one that exists
+    // keeps the mode its owner gave it.
+    const int fd = ::open(tmpPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
         m_error = "Cannot create \"" + tmpPath + "\": " + std::strerror(errno);
         return false;

@@ -86,6 +86,12 @@ int runCheck(CliContext& context)
         std::printf("%s%s\t%u bytes\n", entry.folder == Backup::PictureFolder ? "bilder/" : "daten/",
                     entry.name.c_str(), entry.length);
     }
+    // A backup whose shape is sound but whose book would not open is no good either.
+    const std::string bookProblem = directory.complete() ? Backup::checkBookInBackup(path) : std::string();
+    if (directory.complete() && !bookProblem.empty()) {
+        std::printf("unusable: %s\n", cp1252ToUtf8(withoutMarkup(bookProblem)).c_str());
+        return 1;
+    }
     if (directory.complete()) {
         const size_t n = directory.entries.size();
         std::printf("complete: %zu entr%s\n", n, n == 1 ? "y" : "ies");
@@ -102,7 +108,8 @@ const CliCommand restoreCommand("restore", "restore FILE",
                                 "as it was",
                                 runRestore);
 const CliCommand checkBackupCommand("check-backup", "check-backup FILE",
-                                    "lists the entries of a backup and says whether it is complete (exit 1 when not)",
+                                    "lists the entries of a backup and says whether it is complete and its book "
+                                    "passes the book check (exit 1 when not)",
                                     runCheck);
 
 } // namespace

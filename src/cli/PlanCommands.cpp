@@ -6,6 +6,7 @@
 #include "base/DateFormat.h"
 #include "base/StringTable.h"
 #include "cli/CliCommand.h"
+#include "store/BookLock.h"
 #include "cli/CliView.h"
 #include "ledger/BookingListModel.h"
 #include "ledger/ChequeListModel.h"
@@ -322,6 +323,9 @@ int postDueCommand(CliContext& context)
         return complain(command, ExitUsage, "\"" + todayText + "\" is not a date (DD.MM.YYYY)");
     if (!openBook(command, exitCode))
         return exitCode;
+    BookLock lock;
+    if (!lock.held())
+        return complain(command, ExitFailure, withoutMarkup(cp1252ToUtf8(BookLock::busyText())));
     const std::vector<uint32_t> booked = StandingOrderPosting::postAllDue(today);
     // The posting answers only what it booked; a write the store refused (a full disk) leaves
     // orders due or a journal behind, which is a failure a script must see.

@@ -5,6 +5,7 @@
 #include "base/MessageSink.h"
 #include "cli/CliCommand.h"
 #include "ledger/QifImport.h"
+#include "store/BookLock.h"
 #include "store/MasterData.h"
 #include "store/RecordFileCheck.h"
 #include "store/VarBase.h"
@@ -39,6 +40,13 @@ int runImportQif(CliContext& context)
     if (RecordFileCheck(GetGlobalBase().GetFileName()).state() == RecordFileCheck::State::Missing) {
         std::fprintf(stderr, "zaldero-cli %s: there is no record file at %s (run \"zaldero-cli init\" first)\n", cmd,
                      GetGlobalBase().GetFileName().c_str());
+        return 1;
+    }
+    // The accounts, categories and bookings the plan is made against are read under the
+    // book's write lock, which the import keeps until it has written.
+    BookLock lock;
+    if (!lock.held()) {
+        std::fprintf(stderr, "%s\n", plainMessageText(BookLock::busyText()).c_str());
         return 1;
     }
     GetMasterData().reload();

@@ -70,7 +70,7 @@ int runSetPassword(CliContext& context)
         if (!readPin(password) || password.empty())
             return usage("set-password", "reads the new password from standard input (use --clear to remove it)");
     }
-    if (!Password::SetPassword(utf8ToCp1252(password)))
+    if (!Password::SetPassword(password))
         return 1;
     std::printf(clear ? "password removed\n" : "password set\n");
     return 0;
@@ -109,9 +109,14 @@ int runTransfer(CliContext& context)
         if (result.outcome == DataTransfer::Result::Outcome::NotStarted) {
             std::fprintf(stderr, "zaldero-cli transfer: %s\n", cp1252ToUtf8(withoutMarkup(result.message)).c_str());
         } else {
-            std::fprintf(stderr, "zaldero-cli transfer: the transfer failed; %s\n",
-                         result.rolledBack ? "the book was restored from the safety backup"
-                                           : "the safety backup could not be restored (backup/AutoBackup1.bk3)");
+            if (result.rolledBack)
+                std::fprintf(stderr, "zaldero-cli transfer: the transfer failed; the book was restored from the "
+                                     "safety backup\n");
+            else if (!result.message.empty())
+                std::fprintf(stderr, "zaldero-cli transfer: %s\n",
+                             cp1252ToUtf8(withoutMarkup(result.message)).c_str());
+            else
+                std::fprintf(stderr, "zaldero-cli transfer: the transfer was stopped\n");
         }
         return 1;
     }

@@ -2,6 +2,7 @@
 // folder (the working directory unless --base says otherwise) through the same store
 // as the program; messages go to standard error.
 
+#include "banking/BankingBackupFiles.h"
 #include "base/Cp1252.h"
 #include "base/DateFormat.h"
 #include "base/Folders.h"
@@ -14,6 +15,8 @@
 #include "cli/CliCommand.h"
 #include "cli/CliView.h"
 #include "store/BookOpening.h"
+#include "store/Interrupted.h"
+#include "store/Password.h"
 #include "store/RecordFileCheck.h"
 #include "store/RecordFileRepair.h"
 #include "store/VarBase.h"
@@ -24,6 +27,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -35,11 +39,14 @@ namespace {
 
 void printHelp(std::FILE* out)
 {
-    std::fprintf(out, "usage: zaldero-cli [--base DIR] [--plain] [--read-only] [--lang CODE] COMMAND [ARGUMENTS]\n\n");
+    std::fprintf(out, "usage: zaldero-cli [--base DIR] [--plain] [--read-only] [--lang CODE] [--password-file FILE] "
+                      "COMMAND [ARGUMENTS]\n\n");
     std::fprintf(out, "The book is DIR/daten/kelvor4.vdt (DIR defaults to the working directory).\n");
     std::fprintf(out, "Rows are printed as the views hold them, with their markup tags (<red>, <b>, ...) for\n"
                       "scripts; --plain prints the same rows without the tags, for people.\n");
     std::fprintf(out, "A damaged book stops every command; --read-only reads it as it is and writes nothing.\n");
+    std::fprintf(out, "A book protected by a password wants it on the first line of standard input, or in the\n"
+                      "first line of the file --password-file names.\n");
     std::fprintf(out,
                  "Texts are in the program's language; --lang de|en|nl|fr|es|pl chooses another for this run.\n\n");
     std::fprintf(out, "commands:\n");
@@ -149,6 +156,40 @@ bool opensBook(const std::string& command, bool readOnly)
     }
 }
 
+// Commands that never touch a book: nothing to recover and nothing to guard.
+bool startsWithoutBook(const std::string& command)
+{
+    for (const char* free : {"parse-mt940", "fints-fetch", "check-backup", "demo-old-book", "check-update"}) {
+        if (command == free)
+            return true;
+    }
+    return false;
+}
+
+// A book protected by a password is not read or changed from here without it either:
+// from --password-file FILE (its first line) or the first line of standard input.
+bool passwordGiven(const std::string& command, const std::string& passwordFile)
+{
+    if (!Password::IsPasswordSet())
+        return true;
+    std::string password;
+    if (!passwordFile.empty()) {
+        std::ifstream in(passwordFile, std::ios::binary);
+        if (!in || !std::getline(in, password)) {
+            std::fprintf(stderr, "zaldero-cli: cannot read the password from %s\n", passwordFile.c_str());
+            return false;
+        }
+        while (!password.empty() && (password.back() == '\r' || password.back() == '\n'))
+            password.pop_back();
+    } else if (!readSecret("Password: ", password)) {
+        password.clear();
+    }
+    if (!password.empty() && Password::CheckPassword(password))
+        return true;
+    std::fprintf(stderr, "zaldero-cli %s: %s\n", command.c_str(), cp1252ToUtf8(withoutMarkup(LoadText(99418))).c_str());
+    return false;
+}
+
 int runCli(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -157,7 +198,22 @@ int runCli(int argc, char** argv)
     size_t next = 0;
     bool readOnly = false;
     int language = -1;
+    std::string passwordFile;
     while (next < args.size()) {
+        if (args[next] == "--password-file" || args[next].rfind("--password-file=", 0) == 0) {
+            if (args[next] == "--password-file") {
+                passwordFile = next + 1 < args.size() ? args[next + 1] : std::string();
+                next += 2;
+            } else {
+                passwordFile = args[next].substr(16);
+                next += 1;
+            }
+            if (passwordFile.empty()) {
+                std::fprintf(stderr, "zaldero-cli: --password-file needs a file\n");
+                return 2;
+            }
+            continue;
+        }
         if (args[next] == "--plain") {
             plain = true;
             ++next;
@@ -223,7 +279,7 @@ int runCli(int argc, char** argv)
         std::error_code error;
         const bool makesBook = name == "init" || name == "demo" || name == "restore";
         if (makesBook && !std::filesystem::exists(base, error))
-            std::filesystem::create_directories(base, error);
+            ensureFolder(std::filesystem::absolute(base, error).string());
         if (!std::filesystem::is_directory(base, error)) {
             std::fprintf(stderr, "zaldero-cli: the base folder \"%s\" does not exist\n", base.c_str());
             return 2;
@@ -235,7 +291,16 @@ int runCli(int argc, char** argv)
         SetBaseFolder(std::filesystem::absolute(base).string());
     takeUserLanguage(language);
     GetGlobalBase().SetFileName(GetDataPath("kelvor4.vdt"));
+    // A restore or transfer cut short is finished or rolled back before anything reads the
+    // book, and the user is told which.
+    registerBankingBackupFiles();
+    if (!readOnly && !startsWithoutBook(name)) {
+        for (const Interrupted::Notice& notice : Interrupted::recoverAtStart())
+            std::fprintf(stderr, "%s\n", plainMessageText(notice.text).c_str());
+    }
     if (!opensBook(name, readOnly))
+        return 1;
+    if (!startsWithoutBook(name) && !passwordGiven(name, passwordFile))
         return 1;
 
     CliContext context;

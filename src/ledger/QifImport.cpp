@@ -149,6 +149,8 @@ void QifImport::fail(int line, int textId, const std::string& detail)
     m_errors.push_back({line, qifFillIn(LoadText(textId), {std::to_string(line), detail})});
 }
 
+QifImport::~QifImport() = default;
+
 bool QifImport::prepareFile(const std::string& path)
 {
     std::string bytes, error;
@@ -450,6 +452,14 @@ void QifImport::settleKinds()
 
 bool QifImport::prepare(std::string_view bytes, const std::string& defaultAccount)
 {
+    // From the plan against the book to the last write, no other process may add to the
+    // book: two imports at once would both plan the same bookings as new.
+    m_lock = std::make_unique<BookLock>();
+    if (!m_lock->held()) {
+        ++m_errorCount;
+        m_errors.push_back({0, BookLock::busyText()});
+        return false;
+    }
     m_builtInAccountNames = builtInGermanNames<CKonto>();
     m_builtInCategoryNames = builtInGermanNames<CGruppen>();
     QifReader reader(defaultAccount, m_options.dayFirstPreferred);
@@ -666,6 +676,7 @@ QifImport::Outcome QifImport::write(const AddRecord& add)
     if (held)
         base.Close();
     GetMasterData().reload();
+    m_lock.reset();
     return outcome;
 }
 

@@ -2,9 +2,11 @@
 
 #include "base/Date.h"
 #include "ledger/QifReader.h"
+#include "store/BookLock.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -49,6 +51,7 @@ class CVarData;
 class QifImport
 {
 public:
+    ~QifImport();
     struct Options
     {
         bool payeesAsPersons = false;
@@ -152,6 +155,7 @@ private:
     std::vector<QifProblem> m_errors;
     std::vector<QifProblem> m_notes;
     size_t m_errorCount = 0;
+    std::unique_ptr<BookLock> m_lock; // from prepare() to the end of write()
     std::vector<PlannedAccount> m_accounts;
     std::vector<PlannedCategory> m_categories;
     std::vector<PlannedPerson> m_persons;

@@ -1,11 +1,14 @@
 #include "ledger/StandingOrderPosting.h"
 
+#include "store/BookLock.h"
+
 #include "base/Folders.h"
 #include "ledger/DueDates.h"
 #include "store/Buchung.h"
 #include "store/VarBase.h"
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -30,6 +33,7 @@ bool writeJournal(const Journal& journal)
         if (!out)
             return false;
     }
+    ::chmod(temporary.c_str(), 0600);
     return std::rename(temporary.c_str(), path.c_str()) == 0;
 }
 
@@ -146,6 +150,11 @@ bool StandingOrderPosting::finishInterrupted(const Date& today, std::vector<uint
 std::vector<uint32_t> StandingOrderPosting::postAllDue(const Date& today)
 {
     std::vector<uint32_t> booked;
+    // What is due is decided and posted under the book's write lock: two processes starting
+    // at once would otherwise both see the same dates as due and post them twice.
+    BookLock lock;
+    if (!lock.held())
+        return booked;
     if (!finishInterrupted(today, &booked))
         return booked;
     // Collected first: posting adds records while a scan would still be running.

@@ -6,6 +6,7 @@
 #include "base/MessageSink.h"
 #include "base/StringTable.h"
 #include "store/BackupIo.h"
+#include "store/Interrupted.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -183,9 +184,14 @@ std::string problemText(const Directory& directory)
     return {};
 }
 
+std::vector<std::string> bookFiles()
+{
+    return {"daten/kelvor4.vdt", "daten/data.ini", "daten/csvprofile.ini", "daten/kelvor4.jnl"};
+}
+
 std::vector<std::string> fileList()
 {
-    std::vector<std::string> files = {"daten/kelvor4.vdt", "daten/data.ini"};
+    std::vector<std::string> files = bookFiles();
     for (const auto& source : fileSources()) {
         for (std::string& name : source())
             files.push_back(std::move(name));
@@ -291,8 +297,61 @@ bool WriteBackup(const std::vector<std::string>& files, const std::string& targe
 
 std::string WriteAutoBackup()
 {
-    const std::string path = GetAutoBackupPath();
+    // "AutoBackup1.bk3" is the first name; later ones count up.
+    const std::string first = GetAutoBackupPath();
+    const size_t number = first.rfind('1');
+    std::string path = first;
+    for (int n = 1; n < 100000; ++n) {
+        path = first.substr(0, number) + std::to_string(n) + first.substr(number + 1);
+        struct stat st = {};
+        if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT)
+            break;
+    }
     return WriteBackup(fileList(), path) ? path : std::string();
+}
+
+namespace {
+constexpr const char* ReplacementKind = "transfer";
+}
+
+bool markReplacementStarted(const std::string& safetyBackup)
+{
+    Interrupted::Marker marker;
+    marker.kind = ReplacementKind;
+    marker.add("backup", safetyBackup);
+    return Interrupted::write(marker);
+}
+
+void markReplacementEnded()
+{
+    Interrupted::remove(ReplacementKind);
+}
+
+std::vector<Interrupted::Notice> recoverInterruptedTransfer()
+{
+    std::vector<Interrupted::Notice> notices;
+    Interrupted::Marker marker;
+    if (!Interrupted::read(ReplacementKind, marker))
+        return notices;
+    const std::string backup = marker.get("backup");
+    const std::string shown = utf8ToCp1252(backup);
+    struct stat st = {};
+    if (backup.empty() || ::stat(backup.c_str(), &st) != 0) {
+        // Nothing to go back to: say what the book holds, once.
+        notices.push_back({io::fill(LoadText(99411), {shown}), true});
+        markReplacementEnded();
+        return notices;
+    }
+    const std::string reason = restoreQuietly(backup);
+    if (!reason.empty()) {
+        // The mark stays, so the next start tries again.
+        notices.push_back({io::fill(LoadText(99412), {reason, shown}), true});
+        return notices;
+    }
+    markReplacementEnded();
+    ::unlink(backup.c_str());
+    notices.push_back({LoadText(99413), false});
+    return notices;
 }
 
 } // namespace Backup

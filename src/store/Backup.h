@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+namespace Interrupted {
+struct Notice;
+}
+
 // Backup files (".bk3"): the book's files one after the other, each behind a 96-byte
 // header (little-endian): format number (4), file name without folder, zero-terminated
 // in 80 bytes, contents length (4), number of entries in the whole backup (4), folder
@@ -98,12 +102,18 @@ Directory readDirectory(const std::string& path);
 // The reason a backup is not complete, as a translated Windows-1252 text for a message.
 std::string problemText(const Directory& directory);
 
-// The book's files, named relative to the base folder ("daten/kelvor4.vdt",
-// "daten/data.ini", then what registered sources add).
+// The book's own files, named relative to the base folder: the record file, the settings,
+// the CSV import profiles and the undo history.
+std::vector<std::string> bookFiles();
+// The files of a backup: bookFiles(), then what registered sources add.
 std::vector<std::string> fileList();
 // Areas above the store (the CSV import's sample files of bank accounts) add their files
 // to every backup through a source; it answers "daten/"-relative names as above.
 void addFileSource(std::function<std::vector<std::string>()> source);
+// A restore writes into the data folder only the names bookFiles() lists and those a
+// source finds in the backup's record file (given as the path of its staged copy): the
+// same names the backup's own program would have written.
+void addRestoreNameSource(std::function<std::vector<std::string>(const std::string& recordFile)> source);
 
 // Writes the listed files that exist into target (replacing it only on success), reads
 // the result back and checks it. A listed file that exists but cannot be read, a write
@@ -113,12 +123,33 @@ bool WriteBackup(const std::vector<std::string>& files, const std::string& targe
 
 // Restores every entry of the backup at path, all or nothing (see above). Answers false
 // after telling the user why; the book's files are then unchanged. restored receives the
-// number of files put in place.
+// number of files put in place. The backup's record file must pass the book check, and
+// the data folder takes only the names a backup of this program holds. The book's write
+// lock (BookLock.h) is held throughout; a book another process keeps locked is refused.
+// The swap of the files is lasting across a crash: see recoverInterruptedRestore().
 bool RestoreBackup(const std::string& path, size_t* restored = nullptr);
+// The same without telling the user: "" on success, else why not (translated markup).
+std::string restoreQuietly(const std::string& path);
+// Whether the backup holds a record file that passes the book check: "" when it does,
+// else why not (translated markup). Reads the backup and changes nothing.
+std::string checkBookInBackup(const std::string& path);
 
-// The safety backup of the whole book ("backup/AutoBackup1.bk3" below the base folder):
-// its path on success, else "".
+// The safety backup of the whole book, "backup/AutoBackupN.bk3" below the base folder with
+// the first N from 1 on that is free, so that no safety backup ever replaces an earlier
+// one: its path on success, else "".
 std::string WriteAutoBackup();
+
+// An operation that replaces the book after writing a safety backup (the transfer) marks
+// itself as under way with this before it changes anything, and clears the mark when it
+// is done or rolled back. false: the mark could not be made lasting, so do not start.
+bool markReplacementStarted(const std::string& safetyBackup);
+void markReplacementEnded();
+
+// The start-up recoveries (Interrupted::recoverAtStart runs them): a restore cut short is
+// finished or its staged files removed; a replacement cut short is rolled back by
+// restoring its safety backup.
+std::vector<Interrupted::Notice> recoverInterruptedRestore();
+std::vector<Interrupted::Notice> recoverInterruptedTransfer();
 
 // Test seam: the n-th file step of the next restores (writing a staged file, moving a
 // book file aside, moving a staged file in; counted from 1) fails as a full disk would.

@@ -96,7 +96,8 @@ StagedFile::StagedFile(const std::string& target) : m_target(target), m_staging(
         m_staging.clear();
         return;
     }
-    ::fchmod(m_fd.get(), 0644);
+    // mkstemp made it readable by the owner only, and so it stays: a backup holds the whole
+    // book and the password's hash.
 }
 
 StagedFile::~StagedFile()

@@ -1,5 +1,6 @@
 #include "store/Password.h"
 
+#include "base/CaseFold.h"
 #include "base/Cp1252.h"
 #include "base/IniFile.h"
 #include "base/MessageSink.h"
@@ -47,6 +48,11 @@ namespace Password {
 
 bool isHashForm(const std::string& stored)
 {
+    return stored.rfind(HashMarker, 0) == 0 || stored.rfind(Cp1252HashMarker, 0) == 0;
+}
+
+bool isCurrentForm(const std::string& stored)
+{
     return stored.rfind(HashMarker, 0) == 0;
 }
 
@@ -56,7 +62,7 @@ std::string hashForStorage(const std::string& password)
         return {};
     if (!sodiumReady())
         return {};
-    const std::string folded = toLowerCp1252(password);
+    const std::string folded = foldCaseUtf8(password);
     char hash[crypto_pwhash_STRBYTES] = {};
     if (crypto_pwhash_str_alg(hash, folded.data(), folded.size(), OpsLimit, MemLimit, crypto_pwhash_ALG_ARGON2ID13) !=
         0)
@@ -68,9 +74,12 @@ bool matchesStored(const std::string& password, const std::string& stored)
 {
     if (stored.empty() || password.empty())
         return false;
-    const std::string folded = toLowerCp1252(password);
+    const bool current = isCurrentForm(stored);
     if (isHashForm(stored)) {
-        const std::string hash = stored.substr(std::strlen(HashMarker));
+        // The older hash form took the password in Windows-1252, where every character
+        // outside it had become "?": only that form compares so.
+        const std::string folded = current ? foldCaseUtf8(password) : toLowerCp1252(utf8ToCp1252(password));
+        const std::string hash = stored.substr(std::strlen(current ? HashMarker : Cp1252HashMarker));
         if (!sodiumReady() || hash.size() >= crypto_pwhash_STRBYTES)
             return false;
         return crypto_pwhash_str_verify(hash.c_str(), folded.data(), folded.size()) == 0;
@@ -78,7 +87,7 @@ bool matchesStored(const std::string& password, const std::string& stored)
     std::string old;
     if (!UnscrambleText(stored, old) || old.empty())
         return false;
-    return toLowerCp1252(old) == folded;
+    return toLowerCp1252(old) == toLowerCp1252(utf8ToCp1252(password));
 }
 
 bool IsPasswordSet(const std::string& settingsFile)
@@ -98,9 +107,10 @@ bool CheckPassword(const std::string& password, const std::string& settingsFile)
     const std::string stored = readStored(settingsFile);
     if (!matchesStored(password, stored))
         return false;
-    if (!isHashForm(stored)) {
-        // The older form can be unscrambled by anyone who reads the file; replace it now
-        // that the password is known. A read-only folder keeps the old form in force.
+    if (!isCurrentForm(stored)) {
+        // An older form is weaker (the scrambled one can be unscrambled by anyone who reads
+        // the file, the first hash form lost every character outside Windows-1252); replace
+        // it now that the password is known. A read-only folder keeps the old form in force.
         const std::string hashed = hashForStorage(password);
         if (!hashed.empty())
             (void)writeStored(settingsFile, hashed);

@@ -59,7 +59,7 @@ bool copyAside(int fd, uint64_t length, const std::string& wanted, RecordFileRep
     int out = -1;
     std::string name = wanted;
     for (int attempt = 2; out < 0; ++attempt) {
-        out = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        out = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (out < 0 && (errno != EEXIST || attempt > 99)) {
             result.error = errno;
             result.errorPath = name;

@@ -170,7 +170,7 @@ bool CVarBase::Open()
     }
     const std::string name = GetFileName();
     const int fd = m_impl->readOnly ? ::open(name.c_str(), O_RDONLY | O_CLOEXEC)
-                                    : ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+                                    : ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
         if (!m_impl->readOnly)
             showFileError(errno);

@@ -5,6 +5,7 @@
 #include "../support/TestBook.h"
 #include "app/Kelvor4App.h"
 #include "app/MainFrame.h"
+#include "app/SafetyCommands.h"
 #include "banking/transfer/OldBookWriter.h"
 #include "store/Buchung.h"
 #include "store/Password.h"
@@ -12,6 +13,8 @@
 #include "ui/dialogs/DatenUebernahmeDlg.h"
 #include "ui/dialogs/KennwortDlg.h"
 
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -28,6 +31,9 @@ private slots:
     void passwordIsAskedBeforeTheBookShows();
     void givingUpAtThePasswordEndsTheProgram();
     void earlierVersionFoundAtFirstStartIsCarriedOver();
+    void restoreCutShortIsFinishedAtStartAndSaid();
+    void passwordDialogsSayWhatThePasswordProtects();
+    void newProductIsAskedAboutBeforeTheBrowserOpens();
 
 private:
     // Runs action on the next modal dialog of type T once it is up (polling the event loop).
@@ -123,6 +129,69 @@ void TestStartupGate::earlierVersionFoundAtFirstStartIsCarriedOver()
         ++bookings;
     QCOMPARE(bookings, 20);
     QDir(m_home.path() + "/.wine").removeRecursively();
+}
+
+
+void TestStartupGate::restoreCutShortIsFinishedAtStartAndSaid()
+{
+    QTemporaryDir base;
+    {
+        Ckelvor4App first;
+        QVERIFY(start(base.path(), first));
+    }
+    const QString data = base.path() + "/daten/";
+    QFile bookFile(data + "kelvor4.vdt");
+    QVERIFY(bookFile.open(QIODevice::ReadOnly));
+    const QByteArray book = bookFile.readAll();
+    bookFile.close();
+    // Killed between the renames of a restore: the book moved aside, the backup's checked copy
+    // staged, the swap's marker on the disk. The start used to make a new, empty book here.
+    QVERIFY(QFile::rename(data + "kelvor4.vdt", data + ".kelvor4.vdt.restore-old"));
+    QVERIFY(QFile::copy(data + ".kelvor4.vdt.restore-old", data + ".kelvor4.vdt.restore-new"));
+    QFile marker(data + "restore.unfinished");
+    QVERIFY(marker.open(QIODevice::WriteOnly));
+    marker.write("kind=restore\nphase=swap\nbackup=/x/sicherung.bk3\nentry=0|1|kelvor4.vdt\n");
+    marker.close();
+    m_sink.clear();
+    Ckelvor4App app;
+    QVERIFY(start(base.path(), app));
+    const std::string prefix = LoadText(99408).substr(0, LoadText(99408).find("%s"));
+    QVERIFY(!m_sink.texts.empty());
+    QVERIFY2(m_sink.texts.front().rfind(prefix, 0) == 0, m_sink.texts.front().c_str());
+    QFile after(data + "kelvor4.vdt");
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), book);
+    QVERIFY(!QFile::exists(data + "restore.unfinished"));
+    QVERIFY(!QFile::exists(data + ".kelvor4.vdt.restore-old"));
+}
+
+void TestStartupGate::passwordDialogsSayWhatThePasswordProtects()
+{
+    CKennwortDlg ask;
+    CKennwortFestlegenDlg set;
+    for (QDialog* dialog : {static_cast<QDialog*>(&ask), static_cast<QDialog*>(&set)}) {
+        auto* scope = dialog->findChild<QLabel*>("scopeLabel");
+        QVERIFY(scope);
+        QVERIFY2(scope->text().contains(QStringLiteral("nicht verschlüsselt")), qPrintable(scope->text()));
+    }
+}
+
+void TestStartupGate::newProductIsAskedAboutBeforeTheBrowserOpens()
+{
+    UpdateCheck::Reply reply;
+    reply.version = 500;
+    reply.downloadPage = "https://example.invalid/neu";
+    for (UpdateCheck::Outcome outcome : {UpdateCheck::Outcome::NewProduct, UpdateCheck::Outcome::NewVersion}) {
+        for (int answer : {MessageResult::Cancel, MessageResult::Ok}) {
+            m_sink.clear();
+            m_sink.answers.push_back(answer);
+            QCOMPARE(askToOpenDownloadPage(outcome, reply), answer == MessageResult::Ok);
+            QCOMPARE(m_sink.styles.size(), size_t(1));
+            QVERIFY(m_sink.styles.front() & MessageStyle::OkCancel);
+        }
+    }
+    m_sink.clear();
+    QVERIFY(!askToOpenDownloadPage(UpdateCheck::Outcome::Current, reply));
 }
 
 QTEST_MAIN(TestStartupGate)

@@ -72,22 +72,23 @@ TEST_F(SafetyCliTest, ResetWantsYesAndKeepsSettingsAndPassword)
         << slurp(m_dir + "/.err");
     ASSERT_EQ(run("set-password", nullptr, "Geheim\\n"), 0) << slurp(m_dir + "/.err");
     const std::string ini = slurp(m_book + "/daten/data.ini");
-    EXPECT_NE(ini.find("Eingabe=$zp1$"), std::string::npos);
+    EXPECT_NE(ini.find("Eingabe=$zp2$"), std::string::npos);
     EXPECT_EQ(ini.find("Geheim"), std::string::npos);
 
+    // The protected book wants its password on the first line of standard input.
     std::string out;
-    ASSERT_EQ(run("records", &out), 0);
+    ASSERT_EQ(run("records", &out, "geheim\\n"), 0);
     EXPECT_NE(out.find("\n16\t"), std::string::npos) << "the booking is there";
     const std::string before = slurp(m_book + "/daten/kelvor4.vdt");
-    EXPECT_EQ(run("reset"), 2);
+    EXPECT_EQ(run("reset", nullptr, "geheim\\n"), 2);
     EXPECT_EQ(slurp(m_book + "/daten/kelvor4.vdt"), before);
-    ASSERT_EQ(run("reset --yes"), 0);
-    ASSERT_EQ(run("records", &out), 0);
+    ASSERT_EQ(run("reset --yes", nullptr, "geheim\\n"), 0);
+    ASSERT_EQ(run("records", &out, "geheim\\n"), 0);
     EXPECT_EQ(out.find("\n16\t"), std::string::npos) << out;
     EXPECT_NE(out.find("\n18\t"), std::string::npos) << "the default accounts are back";
     EXPECT_EQ(slurp(m_book + "/daten/data.ini"), ini);
 
-    ASSERT_EQ(run("set-password --clear"), 0);
+    ASSERT_EQ(run("set-password --clear", nullptr, "GEHEIM\\n"), 0);
     EXPECT_NE(slurp(m_book + "/daten/data.ini").find("Eingabe=\r\n"), std::string::npos);
 }
 

@@ -236,4 +236,44 @@ TEST_F(StandingOrderPostingTest, KilledAtAnyWriteNeverLosesNorDoublesABooking)
     EXPECT_GT(pieces, 8); // every write of the eight bookings and three orders was cut once
 }
 
+// Two processes starting at once (two program starts, two post-due runs) used to both see
+// the same dates as due and post each twice: what is due is now decided and posted under
+// the book's write lock.
+TEST_F(StandingOrderPostingTest, TwoProcessesPostingAtOncePostEachDateOnce)
+{
+    const uint32_t giro = addAccount("Giro");
+    // Weekly for four years: about 200 bookings, long enough for the two to overlap.
+    addStandingOrder(Date(15, 3, 2020), 0, 2, giro, 700, "weekly");
+    addStandingOrder(Date(15, 3, 2021), 3, 2, giro, 9000, "monthly");
+    GetGlobalBase().Close();
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    std::vector<pid_t> children;
+    for (int i = 0; i < 2; ++i) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            setMessageSink(nullptr);
+            char start = 0;
+            (void)!::read(go[0], &start, 1);
+            StandingOrderPosting::postAllDue(Date::today());
+            ::_exit(0);
+        }
+        children.push_back(pid);
+    }
+    // Both wait on the pipe, so they start posting at the same moment.
+    (void)!::write(go[1], "xx", 2);
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    ::close(go[0]);
+    ::close(go[1]);
+    const auto posted = postedByNote();
+    // 15.03.2020 to 15.03.2024 weekly: 1462 days, 208 weeks and the first date.
+    EXPECT_EQ(posted.at("weekly").size(), 209u);
+    EXPECT_EQ(posted.at("monthly").size(), 37u);
+    EXPECT_TRUE(StandingOrderPosting::postAllDue(Date::today()).empty());
+}
+
 } // namespace

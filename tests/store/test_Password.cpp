@@ -16,6 +16,7 @@
 #include "test_StoreSupport.h"
 
 #include <filesystem>
+#include <sodium.h>
 
 namespace {
 
@@ -30,27 +31,58 @@ protected:
     }
 };
 
-TEST_F(PasswordTest, LettersCompareWithoutRegardToCase)
+TEST_F(PasswordTest, LettersCompareWithoutRegardToCaseInEveryScript)
 {
-    ASSERT_TRUE(Password::SetPassword("Geheim K\xE4se"));
-    EXPECT_TRUE(Password::IsPasswordSet());
+    // Passwords are UTF-8. Characters outside Windows-1252 used to become "?" before
+    // hashing, so "??????" opened a book protected by "пароль".
     struct Case
     {
+        const char* set;
         const char* typed;
         bool accepted;
     } cases[] = {
-        {"Geheim K\xE4se", true}, {"GEHEIM K\xC4SE", true},   {"geheim k\xE4se", true},
-        {"Geheim Kase", false},   {"Geheim K\xE4se ", false}, {"", false},
+        {"Geheim K\xC3\xA4se", "Geheim K\xC3\xA4se", true},
+        {"Geheim K\xC3\xA4se", "GEHEIM K\xC3\x84SE", true},
+        {"Geheim K\xC3\xA4se", "Geheim Kase", false},
+        {"Geheim K\xC3\xA4se", "Geheim K\xC3\xA4se ", false},
+        {"Geheim K\xC3\xA4se", "", false},
+        {"\xD0\xBF\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C", "\xD0\x9F\xD0\x90\xD0\xA0\xD0\x9E\xD0\x9B\xD0\xAC", true}, // пароль / ПАРОЛЬ
+        {"\xD0\xBF\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C", "??????", false},
+        {"\xD0\xBF\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C", "\xD0\xBF\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8F", false}, // паролья
+        {"\xCE\xBA\xCF\x89\xCE\xB4\xCE\xB9\xCE\xBA\xCF\x8C\xCF\x82", "\xCE\x9A\xCE\xA9\xCE\x94\xCE\x99\xCE\x9A\xCE\x8C\xCE\xA3", true}, // κωδικός / ΚΩΔΙΚΌΣ
+        {"Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87", "ZA\xC5\xBB\xC3\x93\xC5\x81\xC4\x86", true}, // zażółć / ZAŻÓŁĆ
+        {"Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87", "Za?\xC3\xB3??", false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Password::CheckPassword(c.typed), c.accepted) << c.typed;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.set) + " / " + c.typed);
+        ASSERT_TRUE(Password::SetPassword(c.set));
+        EXPECT_TRUE(Password::IsPasswordSet());
+        EXPECT_EQ(Password::CheckPassword(c.typed), c.accepted);
+    }
+}
+
+TEST_F(PasswordTest, FirstHashFormIsAcceptedAndReplacedOnFirstCorrectEntry)
+{
+    // "$zp1$": the Argon2id hash of the small-letter Windows-1252 form ("K\xE4se" for Käse).
+    char hash[crypto_pwhash_STRBYTES] = {};
+    ASSERT_EQ(sodium_init() >= 0, true);
+    const std::string folded = "geheim k\xE4se";
+    ASSERT_EQ(crypto_pwhash_str(hash, folded.data(), folded.size(), crypto_pwhash_OPSLIMIT_MIN,
+                                crypto_pwhash_MEMLIMIT_MIN),
+              0);
+    store(std::string("$zp1$") + hash);
+    EXPECT_FALSE(Password::CheckPassword("Geheim Kase"));
+    EXPECT_EQ(stored().rfind("$zp1$", 0), 0u) << "a wrong password changes nothing";
+    EXPECT_TRUE(Password::CheckPassword("GEHEIM K\xC3\x84SE"));
+    EXPECT_EQ(stored().rfind("$zp2$$argon2id$", 0), 0u) << stored();
+    EXPECT_TRUE(Password::CheckPassword("geheim k\xC3\xA4se"));
 }
 
 TEST_F(PasswordTest, StoredFormIsASaltedHashBehindItsMarker)
 {
     ASSERT_TRUE(Password::SetPassword("Geheim"));
     const std::string first = stored();
-    EXPECT_EQ(first.rfind("$zp1$$argon2id$", 0), 0u) << first;
+    EXPECT_EQ(first.rfind("$zp2$$argon2id$", 0), 0u) << first;
     EXPECT_EQ(first.find("geheim"), std::string::npos);
     std::string unscrambled;
     EXPECT_FALSE(UnscrambleText(first, unscrambled));
@@ -68,7 +100,7 @@ TEST_F(PasswordTest, OlderScrambledFormIsAcceptedAndReplacedOnFirstCorrectEntry)
     EXPECT_FALSE(Password::CheckPassword("Alt124"));
     EXPECT_EQ(stored(), old) << "a wrong password changes nothing";
     EXPECT_TRUE(Password::CheckPassword("ALT123"));
-    EXPECT_TRUE(Password::isHashForm(stored()));
+    EXPECT_TRUE(Password::isCurrentForm(stored()));
     EXPECT_TRUE(Password::CheckPassword("alt123"));
 }
 

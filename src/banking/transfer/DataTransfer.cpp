@@ -11,6 +11,11 @@
 #include "base/StringTable.h"
 #include "base/UniStdioFile.h"
 #include "store/Backup.h"
+#include "store/BackupIo.h"
+#include "store/BookLock.h"
+#include "store/BookOpening.h"
+#include "store/RecordFileCheck.h"
+#include "base/Cp1252.h"
 #include "store/Buchung.h"
 #include "store/Gruppen.h"
 #include "store/Konto.h"
@@ -30,6 +35,11 @@
 namespace {
 
 std::atomic<int> g_failAtRecord{0};
+
+std::string fillText(const std::string& text, std::initializer_list<std::string> parts)
+{
+    return Backup::io::fill(text, parts);
+}
 
 // What the old line numbers and ids became.
 struct Tables
@@ -605,11 +615,26 @@ Result run(const std::string& oldFolder, int generation, Control& control, CVarB
         result.message = LoadText(93105);
         return result;
     }
+    // The old book is checked as the program checks its own before anything is carried
+    // over: a cut or garbled file would otherwise come over in part and look complete.
+    const std::string problem = oldBookProblem(oldFolder);
+    if (!problem.empty()) {
+        result.message = problem;
+        return result;
+    }
     CVarBase& base = store ? *store : GetGlobalBase();
+    // No other process may write the book while it is replaced.
+    BookLock lock;
+    if (!lock.held()) {
+        result.message = BookLock::busyText();
+        return result;
+    }
     std::string backup;
     if (control.takeBackup) {
         backup = Backup::WriteAutoBackup();
-        if (backup.empty()) {
+        // Marked as under way before the book is touched, so that a transfer killed half-way
+        // is rolled back at the next start.
+        if (backup.empty() || !Backup::markReplacementStarted(backup)) {
             result.message = LoadText(93107);
             return result;
         }
@@ -617,21 +642,55 @@ Result run(const std::string& oldFolder, int generation, Control& control, CVarB
     Transfer transfer(oldFolder, control, base, settingsFile);
     const bool ok = transfer.run(result);
     if (ok && !transfer.stopped()) {
+        if (!backup.empty())
+            Backup::markReplacementEnded();
         result.outcome = Result::Outcome::Completed;
+        result.safetyBackup = backup;
         return result;
     }
     result.outcome = ok ? Result::Outcome::Stopped : Result::Outcome::Failed;
     if (!ok || control.rollbackOnStop) {
         if (!backup.empty()) {
-            result.rolledBack = Backup::RestoreBackup(backup);
-            std::error_code error;
-            if (result.rolledBack)
+            const std::string reason = Backup::restoreQuietly(backup);
+            result.rolledBack = reason.empty();
+            if (result.rolledBack) {
+                Backup::markReplacementEnded();
+                std::error_code error;
                 std::filesystem::remove(backup, error);
+            } else {
+                // The mark stays: the next start tries the rollback again.
+                result.safetyBackup = backup;
+                result.message = fillText(LoadText(99414), {reason, utf8ToCp1252(backup)});
+            }
         }
         result.counts = Counts();
         result.rulesLeftOut = 0;
+    } else if (!backup.empty()) {
+        Backup::markReplacementEnded();
+        result.safetyBackup = backup;
     }
     return result;
+}
+
+std::string oldBookProblem(const std::string& oldFolder)
+{
+    const RecordFileCheck check(withSlash(oldFolder) + oldDataFile(Generation23));
+    switch (check.state()) {
+    case RecordFileCheck::State::Valid:
+        return {};
+    case RecordFileCheck::State::Damaged:
+        return fillText(LoadText(99415), {BookOpening::findingsText(check)});
+    case RecordFileCheck::State::Unreadable:
+        return BookOpening::unreadableText(check.path(), check.readError());
+    default:
+        return LoadText(99416);
+    }
+}
+
+int transferableGeneration(const Environment& environment)
+{
+    // Generation 1 is recognised but cannot be read: offering it would only end in a refusal.
+    return findOldFolder(Generation23, environment).empty() ? 0 : Generation23;
 }
 
 } // namespace DataTransfer

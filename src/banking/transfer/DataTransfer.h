@@ -46,6 +46,12 @@ std::vector<std::string> candidateFolders(int generation, const Environment& env
 std::string findOldFolder(int generation, const Environment& environment);
 // 2 when generation 2/3 data are found, 1 for generation 1, else 0.
 int DetectEarlierGeneration(const Environment& environment);
+// What the start offers to carry over: 2 when generation 2/3 data are found, else 0
+// (generation 1 cannot be read, so it is not offered).
+int transferableGeneration(const Environment& environment);
+// Why the old record file of a generation 2/3 folder cannot be carried over (the book
+// check's findings, translated markup), or "" when it passes the check.
+std::string oldBookProblem(const std::string& oldFolder);
 
 struct Control
 {
@@ -75,14 +81,15 @@ struct Result
     {
         Completed,
         Stopped,    // the stop request ended it
-        Failed,     // rolled back: the book is as it was
+        Failed,     // rolled back (the book is as it was) unless rolledBack is false
         NotStarted, // nothing changed: no old data, unreadable generation, no backup
     };
     Outcome outcome = Outcome::NotStarted;
     int rulesLeftOut = 0;
     bool rolledBack = false;
     Counts counts;
-    std::string message; // why it failed or did not start (Windows-1252)
+    std::string message;      // why it failed or did not start (Windows-1252)
+    std::string safetyBackup; // the safety backup kept, when one is (its path)
 };
 
 // Carries the data of the old program folder over into the book's store (the global one

@@ -1,6 +1,8 @@
 #include "ui/dialogs/KennwortDlg.h"
 
+#include "base/CaseFold.h"
 #include "base/Cp1252.h"
+#include "base/StringTable.h"
 #include "base/MessageSink.h"
 #include "store/Password.h"
 #include "ui/Theme.h"
@@ -41,6 +43,12 @@ CKennwortDlg::CKennwortDlg(QWidget* parent, std::string settingsFile)
     layout->addWidget(makeMarkupLabel(markupToHtml(uiText("<b>Bitte geben Sie Ihr Kennwort an:")), this));
     layout->addWidget(m_entry);
     layout->addSpacing(6);
+    // Plain words on what the password does: it guards the program's door, not the files.
+    QLabel* scope = makeMarkupLabel(markupToHtml(idText(99419)), this);
+    scope->setObjectName(QStringLiteral("scopeLabel"));
+    scope->setWordWrap(true);
+    layout->addWidget(scope);
+    layout->addSpacing(6);
     m_ok = okButtonOf(addOkCancel(this, layout));
     m_ok->setEnabled(false);
     connect(m_entry, &QLineEdit::textChanged, this, [this](const QString& text) { m_ok->setEnabled(!text.isEmpty()); });
@@ -51,7 +59,7 @@ void CKennwortDlg::accept()
 {
     if (m_entry->text().isEmpty())
         return;
-    if (!Password::CheckPassword(toAnsi(m_entry->text()), m_settingsFile)) {
+    if (!Password::CheckPassword(m_entry->text().toStdString(), m_settingsFile)) {
         ShowMessageId(321, MessageStyle::IconInformation);
         m_entry->selectAll();
         m_entry->setFocus();
@@ -72,18 +80,23 @@ CKennwortFestlegenDlg::CKennwortFestlegenDlg(QWidget* parent)
     layout->addWidget(new QLabel(uiText("Geben Sie das Kennwort erneut an:"), this));
     layout->addWidget(m_second);
     layout->addSpacing(6);
+    QLabel* scope = makeMarkupLabel(markupToHtml(idText(99419)), this);
+    scope->setObjectName(QStringLiteral("scopeLabel"));
+    scope->setWordWrap(true);
+    layout->addWidget(scope);
+    layout->addSpacing(6);
     addOkCancel(this, layout);
     m_first->setFocus();
 }
 
 std::string CKennwortFestlegenDlg::password() const
 {
-    return toAnsi(m_first->text());
+    return m_first->text().toStdString();
 }
 
 void CKennwortFestlegenDlg::accept()
 {
-    if (toLowerCp1252(toAnsi(m_first->text())) != toLowerCp1252(toAnsi(m_second->text()))) {
+    if (foldCaseUtf8(m_first->text().toStdString()) != foldCaseUtf8(m_second->text().toStdString())) {
         ShowMessageId(320, MessageStyle::IconInformation);
         m_first->setFocus();
         return;
