@@ -218,6 +218,6 @@ FileImportResult ImportPaypalFile(CBankingKonto& account, const std::string& pat
     outcome = ImportCandidates(account, std::move(read.candidates));
     outcome.tooLargeLines = read.tooLargeLines;
     if (!quiet)
-        ShowMessage(outcome.message, Info);
+        ShowMessage(outcome.message, outcome.ok ? Info : Warning);
     return outcome;
 }
