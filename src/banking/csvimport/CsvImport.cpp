@@ -402,3 +402,22 @@ std::vector<std::string> CsvProfileNames()
     IniFile ini(GetDataPath(ProfileFile));
     return ini.sections();
 }
+
+std::string MappingSummary(const CsvImportSettings& s)
+{
+    if (MissingMappingMessage(s) == 29109 && s.columnOfRole[CsvRole::Date] < 0)
+        return LoadText(99244);
+    std::string out;
+    for (int role = 0; role < CsvImportSettings::RoleCount; ++role) {
+        if (s.columnOfRole[role] < 0)
+            continue;
+        if (!out.empty())
+            out += "<br>";
+        out += FillText(99246, {CsvRole::name(role), std::to_string(s.columnOfRole[role] + 1)});
+    }
+    if (s.payerColumn >= 0)
+        out += "<br>" + FillText(99246, {LoadText(99230), std::to_string(s.payerColumn + 1)});
+    if (s.invertAmounts)
+        out += "<br>" + LoadText(99251);
+    return out;
+}

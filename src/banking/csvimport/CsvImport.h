@@ -193,6 +193,9 @@ FileImportResult ImportCsvFile(CBankingKonto& account, const std::string& path, 
 // The text of the message for lines whose amounts do not fit (names up to ten lines).
 std::string TooLargeLinesText(const std::vector<int>& lines);
 
+// The mapping for people (markup): one "role: column" a line, or that there is none yet.
+std::string MappingSummary(const CsvImportSettings& settings);
+
 // One line describing a mapping, for the command line and the import dialog's status.
 std::string DescribeMapping(const CsvImportSettings& settings);
 

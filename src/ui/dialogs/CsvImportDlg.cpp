@@ -188,7 +188,16 @@ bool CUniCsvImportDlg::openFile(const QString& path)
     m_file = CsvText::decode(m_bytes);
     m_fileLabel->setText(path);
     std::string profile;
-    const CsvRecognition recognition = ProposeCsvMapping(m_file, &profile);
+    CsvRecognition recognition;
+    const CsvImportSettings& stored = m_account.m_csv;
+    // The account's own mapping while it still reads its bank's files; else a proposal.
+    if (MissingMappingMessage(stored) == 0 &&
+        ParseCsv(CsvText::decode(m_bytes, stored.encoding), stored, "EUR").readsNearlyAll()) {
+        recognition.settings = stored;
+        m_file = CsvText::decode(m_bytes, stored.encoding);
+    } else {
+        recognition = ProposeCsvMapping(m_file, &profile);
+    }
     m_settings = recognition.settings;
     QString note;
     if (!profile.empty())
