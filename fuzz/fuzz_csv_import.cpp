@@ -26,9 +26,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     odd.debitMark = "S";
     odd.creditMark = "H";
     odd.balancePosition = size > 18 ? data[18] % 2 : 0;
+    odd.invertAmounts = size > 19 ? data[19] & 1 : 0;
+    odd.payerColumn = size > 20 ? static_cast<int8_t>(data[20]) % 8 : -1;
     parsed = ParseCsv(file, odd, "EUR");
     for (const CsvRow& row : parsed.rows)
         sum += row.item.m_counterName.size();
+    // What the reader says about the lines must hold together: lines in file order, each
+    // line either read or left out, and a proposal that stands reads nearly every line.
+    int previous = 0;
+    for (const CsvLeftOut& l : parsed.leftOut) {
+        if (l.line <= previous)
+            __builtin_trap();
+        previous = l.line;
+        sum += LeftOutListText({l}).size();
+    }
+    sum += BalanceWarningText(parsed.balanceCheck).size() + BalanceStatusText(parsed.balanceCheck).size();
+    if (recognition.found && !ParseCsv(file, recognition.settings, "EUR").readsNearlyAll())
+        __builtin_trap();
     for (const std::string& field : {std::string(bytes, 0, 40)}) {
         for (int mark = 0; mark < 4; ++mark)
             sum += CsvText::readAmount(field, static_cast<CsvText::DecimalMark>(mark)).valid;

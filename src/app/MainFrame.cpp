@@ -1,4 +1,5 @@
 #include "app/MainFrame.h"
+#include "app/FileDrop.h"
 
 #include "app/InfoDlg.h"
 #include "app/Menus.h"
@@ -20,6 +21,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QDesktopServices>
 #include <QDockWidget>
 #include <QFrame>
@@ -79,6 +83,7 @@ QFont& baseApplicationFont()
 CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("mainWindow"));
+    setAcceptDrops(true);
     setWindowTitle(fromAnsi(LoadText(128)) + ReadOnlyMode::titleSuffix());
     setMinimumSize(800, 560);
 
@@ -596,4 +601,19 @@ void CMainFrame::onCloseRequestConnection()
             }
         });
     }
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DroppedBankFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    const QString path = DroppedBankFile(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    ImportDroppedBankFile(path, this);
 }

@@ -77,6 +77,9 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // A bank's CSV file dropped on the window goes to the CSV import of a CSV account.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -4,6 +4,8 @@
 #include "base/Cp1252.h"
 #include "base/StringTable.h"
 
+#include <algorithm>
+
 void CsvImportSettings::Serialize(CVarBuffer& buffer)
 {
     buffer.string(importPath);
@@ -72,6 +74,11 @@ void CBankingKonto::Serialize(CVarBuffer& buffer)
     buffer.scrambledString(m_paypalPassword);
     buffer.scrambledString(m_paypalSignature);
     buffer.integer(m_csv.decimalMark);
+    buffer.integer(m_csv.invertAmounts);
+    // Stored one higher, so that a record written before the field existed reads as none.
+    int32_t payer = m_csv.payerColumn + 1;
+    buffer.integer(payer);
+    m_csv.payerColumn = std::max(-1, payer - 1);
 }
 
 std::string CBankingKonto::descriptionText() const

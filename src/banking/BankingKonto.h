@@ -36,6 +36,11 @@ struct CsvImportSettings
     // How the amount columns write decimals (CsvText::DecimalMark; 0 = the later of "," and
     // "."). Stored after the account's other fields, since the group above is fixed.
     int32_t decimalMark = 0;
+    // Card issuers write charges as positive amounts: every amount read is negated.
+    int32_t invertAmounts = 0;
+    // A second name column, the payer's, beside the payee's in the name role: the
+    // counterparty is whichever of the two is not the account holder (-1 = none).
+    int32_t payerColumn = -1;
 
     CsvImportSettings() { columnOfRole.fill(-1); }
     void Serialize(CVarBuffer& buffer);

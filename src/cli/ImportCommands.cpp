@@ -3,6 +3,7 @@
 
 #include "banking/BankingItem.h"
 #include "banking/BankingKonto.h"
+#include "banking/BankingText.h"
 #include "banking/csvimport/CsvImport.h"
 #include "banking/paypal/PaypalFile.h"
 #include "banking/paypal/PaypalNvp.h"
@@ -14,6 +15,7 @@
 #include "cli/CliCommand.h"
 #include "store/VarBase.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -104,9 +106,40 @@ bool readImportArgs(const std::string& cmd, CliContext& context, bool withProfil
     return true;
 }
 
+// One message as one line of plain text.
+std::string messageLine(const std::string& markup)
+{
+    std::string text = plainMessageText(markup);
+    for (char& c : text)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    std::string out;
+    for (const char c : text)
+        if (c != ' ' || (!out.empty() && out.back() != ' '))
+            out += c;
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
+
+void printLeftOut(const std::vector<CsvLeftOut>& leftOut)
+{
+    for (const CsvLeftOut& l : leftOut)
+        std::fprintf(stderr, "%s\n",
+                     messageLine(FillText(99215, {std::to_string(l.line), LeftOutReasonText(l.reason),
+                                                  PlainInMarkup(l.text)}))
+                         .c_str());
+}
+
 int importCsvCommand(CliContext& context)
 {
     const std::string cmd = "import-csv";
+    // --yes: import although the file's balances do not agree with its turnovers, or although
+    // a given mapping reads too few of its lines.
+    const auto yesAt = std::find(context.args.begin(), context.args.end(), std::string("--yes"));
+    const bool yes = yesAt != context.args.end();
+    if (yes)
+        context.args.erase(yesAt);
     ImportArgs a;
     int exitCode = 0;
     if (!readImportArgs(cmd, context, true, BankKind::Csv, a, exitCode))
@@ -114,36 +147,59 @@ int importCsvCommand(CliContext& context)
     std::string bytes, error;
     if (!ReadFileBytes(a.file, bytes, error)) {
         GetGlobalBase().Close();
-        return complain(cmd, ExitFailure, "cannot read " + a.file);
+        return complain(cmd, ExitFailure, messageLine(FillText(29120, {PlainInMarkup(utf8ToCp1252(a.file))})));
     }
     CsvImportSettings settings = a.account.m_csv;
     std::string profileName;
+    bool given = false;
     if (a.hasProfile) {
         if (!LoadCsvProfile(utf8ToCp1252(a.profile), settings)) {
             GetGlobalBase().Close();
             return complain(cmd, ExitUsage, "there is no profile " + a.profile);
         }
         profileName = utf8ToCp1252(a.profile);
+        given = true;
+    } else if (MissingMappingMessage(settings) == 0 &&
+               ParseCsv(CsvText::decode(bytes, settings.encoding), settings, "EUR").readsNearlyAll()) {
+        given = true; // the account's own mapping still reads its bank's files
     } else {
         const CsvRecognition recognition = ProposeCsvMapping(CsvText::decode(bytes), &profileName);
         settings = recognition.settings;
         if (!recognition.found) {
             GetGlobalBase().Close();
             return complain(cmd, ExitFailure,
-                            plainMessageText(LoadText(recognition.messageId ? recognition.messageId : 29109)));
+                            messageLine(LoadText(recognition.messageId ? recognition.messageId : 29109)));
         }
+    }
+    const CsvParseResult parsed = ParseCsv(CsvText::decode(bytes, settings.encoding), settings, "EUR");
+    if (given && !parsed.readsNearlyAll() && !parsed.rows.empty() && !yes) {
+        GetGlobalBase().Close();
+        printLeftOut(parsed.leftOut);
+        return complain(cmd, ExitFailure, messageLine(MappingDoubtText(parsed)) + " (--yes imports what it reads)");
     }
     settings.importPath = a.file;
     a.account.m_csv = settings;
-    const FileImportResult result = ImportCsvFile(a.account, a.file, settings, true);
+    CsvImportOptions options;
+    options.quiet = true;
+    options.leaveOut = CsvConsent::Yes; // listed below
+    options.balanceMismatch = yes ? CsvConsent::Yes : CsvConsent::No;
+    const FileImportResult result = ImportCsvFile(a.account, a.file, settings, options);
     GetGlobalBase().Close();
-    if (!result.tooLargeLines.empty())
-        std::fprintf(stderr, "%s\n", plainMessageText(TooLargeLinesText(result.tooLargeLines)).c_str());
-    if (!result.ok)
-        return complain(cmd, ExitFailure, plainMessageText(result.message));
+    printLeftOut(result.leftOut.empty() && !result.ok ? parsed.leftOut : result.leftOut);
+    if (result.shortenedRows > 0)
+        std::fprintf(stderr, "%s\n", messageLine(FillText(99228, {std::to_string(result.shortenedRows)})).c_str());
+    if (!result.ok) {
+        std::string why = messageLine(result.message);
+        const std::string balance = BalanceWarningText(parsed.balanceCheck);
+        if (result.messageId == 99225 && !balance.empty())
+            why = messageLine(balance) + " (--yes imports nevertheless)";
+        return complain(cmd, ExitFailure, why);
+    }
     std::printf("# %s%s\n", cp1252ToUtf8(DescribeMapping(settings)).c_str(),
                 profileName.empty() ? "" : (" profile=" + cp1252ToUtf8(profileName)).c_str());
     printTurnovers(result.added);
+    if (result.added.empty())
+        std::printf("# %s\n", messageLine(result.message).c_str());
     return 0;
 }
 
@@ -241,10 +297,12 @@ const CliCommand paypalFetchEntry("paypal-fetch", "paypal-fetch --account ID [--
                                   "(API password and signature from the keyring, or from standard input, kept with "
                                   "--keep); prints how many turnovers were new",
                                   paypalFetchCommand);
-const CliCommand importCsvEntry("import-csv", "import-csv FILE --account ID [--profile NAME]",
-                                "imports a bank's CSV file into a CSV bank account (the mapping recognised from the "
-                                "file, or the named profile); prints the mapping on a line starting with \"#\", then "
-                                "each new turnover: date, cents, name, purpose",
+const CliCommand importCsvEntry("import-csv", "import-csv FILE --account ID [--profile NAME] [--yes]",
+                                "imports a bank's CSV file into a CSV bank account (the named profile, the account's "
+                                "own mapping while it reads the file, or the mapping recognised from the file); "
+                                "prints the mapping on a line starting with \"#\", then each new turnover: date, "
+                                "cents, name, purpose. Lines left out are listed on standard error; a balance the "
+                                "turnovers do not reach is refused unless --yes",
                                 importCsvCommand);
 const CliCommand importPaypalEntry("import-paypal", "import-paypal FILE --account ID",
                                    "imports a PayPal activity file (German or English) into a PayPal bank account; "

@@ -45,7 +45,8 @@ const Layout Layouts[] = {
     {"nl_tab_noheader.txt", 3, -1250, -9999, "Bakkerij de Zon"},
     {"at_partner.csv", 3, -36500, -123456, "Wiener Linien"},
     {"at_noheader.csv", 3, -2310, -3990, "SPAR DANKT"},
-    {"card_us.csv", 3, 123456, -142356, "AIRLINE TICKET, FRANKFURT"},
+    // The issuer writes charges as positive amounts: they come in as money out.
+    {"card_us.csv", 3, -123456, 142356, "AIRLINE TICKET, FRANKFURT"},
     {"card_cents.csv", 3, -2599, -1199, "Buchhandlung am Dom"},
     {"debit_credit.csv", 3, -4500, -320, "Stromanbieter"},
     {"debit_credit_mark.tsv", 3, 120000, -1299, "ACME Ltd"},
@@ -110,14 +111,15 @@ TEST(CsvRecognition, TellsLayoutDetails)
 
 TEST(CsvRecognition, KeepsWhatIsNotATurnoverOut)
 {
-    // A multi-line purpose stays one turnover; the balance lines at the end are skipped.
+    // A multi-line purpose stays one turnover; the balance lines at the end are balances.
     const CsvText::Decoded coop = decodedFile("coop_de_mark.csv");
     const CsvParseResult parsed = ParseCsv(coop, RecognizeCsv(coop).settings, "EUR");
     ASSERT_EQ(parsed.rows.size(), 3u);
     EXPECT_EQ(parsed.rows[0].item.m_purpose, "\xDC"
                                              "berweisung\r\nGrundsteuer 2. Quartal\r\nKassenzeichen 12-345");
     EXPECT_EQ(parsed.rows[1].line, 15);
-    EXPECT_EQ(parsed.skippedLines, 2);
+    EXPECT_EQ(parsed.balanceLines, (std::vector<int>{18, 19}));
+    EXPECT_TRUE(parsed.leftOut.empty());
 }
 
 TEST(CsvRecognition, RefusesWhatItCannotRead)
@@ -211,15 +213,16 @@ TEST_F(CsvImportBook, ReimportAndOverlapAddNoDuplicates)
 TEST_F(CsvImportBook, RefusesAmountsBeyondTheBookNamingTheLine)
 {
     const uint32_t id = addCsvAccount();
-    const std::string path = writeFile("big.csv", "Datum;Name;Zweck;Betrag\n01.03.2025;A;x;-2,50\n"
-                                                  "02.03.2025;B;y;21.474.836,48\n03.03.2025;C;z;1,00\n");
+    std::string text = "Datum;Name;Zweck;Betrag\n01.03.2025;A;x;-2,50\n02.03.2025;B;y;21.474.836,48\n";
+    for (int day = 3; day <= 12; ++day)
+        text += (day < 10 ? "0" : "") + std::to_string(day) + ".03.2025;C;z;1,00\n";
+    const std::string path = writeFile("big.csv", text);
+    sink.answers = {MessageResult::Yes}; // leave the line out
     const FileImportResult result = import(id, path);
-    EXPECT_EQ(result.added.size(), 2u);
+    EXPECT_EQ(result.added.size(), 11u);
     EXPECT_EQ(result.tooLargeLines, (std::vector<int>{3}));
-    bool named = false;
-    for (const std::string& text : sink.texts)
-        named = named || text == TooLargeLinesText({3});
-    EXPECT_TRUE(named);
+    ASSERT_FALSE(sink.texts.empty());
+    EXPECT_NE(sink.texts.front().find("Zeile 3: Betrag zu gro\xDF"), std::string::npos) << sink.texts.front();
     EXPECT_NE(TooLargeLinesText({3}).find("Zeile 3"), std::string::npos);
 }
 

@@ -64,15 +64,55 @@ TEST(ImportCli, ImportsBankFileOnceAndPrintsMappingAndTurnovers)
     EXPECT_EQ(out[0].rfind("# separator=; encoding=windows-1252 first-line=12 dates=d.m.y decimal=comma", 0), 0u)
         << out[0];
     EXPECT_NE(out[0].find("marks=S/H"), std::string::npos);
-    EXPECT_EQ(out[1], "03.06.2024\t-12340\tMax Muster\t\xC3\x9C"
+    // The counterparty, not the account holder who stands in the payer column throughout.
+    EXPECT_EQ(out[1], "03.06.2024\t-12340\tGemeindekasse\t\xC3\x9C"
                       "berweisung\\nGrundsteuer 2. Quartal\\nKassenzeichen 12-345");
-    EXPECT_EQ(out[2].substr(0, 19), "14.06.2024\t140211\tM");
+    EXPECT_EQ(out[2].substr(0, 27), "14.06.2024\t140211\tFinanzamt");
     EXPECT_EQ(out[3].substr(0, 17), "28.06.2024\t-2100\t");
 
-    // The same file again: the mapping line and no turnover.
+    // The same file again: the mapping line, no turnover, and the message that nothing is new.
     r = run(dir, "import-csv " + data("coop_de_mark.csv") + " --account " + id);
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(lines(r.out).size(), 1u) << r.out;
+    ASSERT_EQ(lines(r.out).size(), 2u) << r.out;
+    EXPECT_EQ(lines(r.out)[1], "# Keine neuen Ums\xC3\xA4tze Alle Ums\xC3\xA4tze der Datei sind bereits vorhanden.");
+}
+
+TEST(ImportCli, ListsLinesLeftOutAndFailsWhereItIsNotSure)
+{
+    TempDir dir;
+    ASSERT_EQ(run(dir, "init").exitCode, 0);
+    const std::string id = makeAccount(dir, "csv");
+    // The pending line is listed with its number; the rest comes in.
+    CliResult r = run(dir, "--plain import-csv " + data("pending_first.csv") + " --account " + id);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(lines(r.out).size(), 4u) << r.out;
+    EXPECT_NE(r.err.find("Zeile 5: vorgemerkt, noch nicht gebucht"), std::string::npos) << r.err;
+
+    // Balances that the turnovers do not connect: refused, nothing imported, unless --yes.
+    {
+        std::FILE* f = std::fopen(dir.file("saldo.csv").c_str(), "wb");
+        std::fputs("Buchungstag;Empf\xE4nger;Verwendungszweck;Betrag\n01.04.2025;;Anfangssaldo;100,00\n"
+                   "02.04.2025;A;Miete;-10,00\n03.04.2025;B;Strom;-20,00\n04.04.2025;;Endsaldo;80,00\n",
+                   f);
+        std::fclose(f);
+    }
+    const std::string other = makeAccount(dir, "csv");
+    r = run(dir, "--plain import-csv '" + dir.file("saldo.csv") + "' --account " + other);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("Salden stimmen nicht"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("<h1>"), std::string::npos) << r.err;
+    r = run(dir, "import-csv '" + dir.file("saldo.csv") + "' --account " + other + " --yes");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(lines(r.out).size(), 3u) << r.out;
+
+    // A file without any turnover is a failure with its message.
+    {
+        std::FILE* f = std::fopen(dir.file("leer.csv").c_str(), "wb");
+        std::fputs("Buchungstag;Empf\xE4nger;Verwendungszweck;Betrag\n01.04.2025;;Anfangssaldo;100,00\n", f);
+        std::fclose(f);
+    }
+    r = run(dir, "import-csv '" + dir.file("leer.csv") + "' --account " + other);
+    EXPECT_EQ(r.exitCode, 1);
 }
 
 TEST(ImportCli, RefusesWrongAccountsMissingProfilesAndFilesItCannotRead)

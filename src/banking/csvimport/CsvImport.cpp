@@ -32,47 +32,6 @@ constexpr char ProfileFile[] = "csvprofile.ini";
 constexpr unsigned InfoStyle = MessageStyle::Ok | MessageStyle::IconInformation;
 constexpr unsigned WarningStyle = MessageStyle::Ok | MessageStyle::IconWarning;
 
-bool fitsBook(int64_t cents)
-{
-    return cents >= INT32_MIN && cents <= INT32_MAX;
-}
-
-const std::string& fieldOf(const Record& record, int column)
-{
-    static const std::string empty;
-    return column >= 0 && static_cast<size_t>(column) < record.fields.size() ? record.fields[column] : empty;
-}
-
-// Whether a mark text is the given mark: the same word, or a word starting with it ("Soll"
-// for "S"). A mere "contains" would find the "d" of debit in "Credit".
-bool isMark(const std::string& value, const std::string& mark)
-{
-    if (mark.empty())
-        return false;
-    const std::string v = toLowerCp1252(trimmed(value));
-    const std::string m = toLowerCp1252(mark);
-    return v == m || (v.size() > m.size() && v.compare(0, m.size(), m) == 0);
-}
-
-// Finds mark as a word of its own in value (lowered), removes it and answers whether it was there.
-bool takeMarkWord(std::string& value, const std::string& mark)
-{
-    if (mark.empty())
-        return false;
-    const std::string lower = toLowerCp1252(value);
-    const std::string m = toLowerCp1252(mark);
-    auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0xC0; };
-    for (size_t at = lower.find(m); at != std::string::npos; at = lower.find(m, at + 1)) {
-        const bool startOk = at == 0 || !isLetter(lower[at - 1]);
-        const bool endOk = at + m.size() >= lower.size() || !isLetter(lower[at + m.size()]);
-        if (startOk && endOk) {
-            value.erase(at, m.size());
-            return true;
-        }
-    }
-    return false;
-}
-
 struct DupKey
 {
     uint32_t date;
@@ -118,124 +77,6 @@ int MissingMappingMessage(const CsvImportSettings& s)
     return 0;
 }
 
-CsvParseResult ParseCsv(const Decoded& file, const CsvImportSettings& s, const std::string& defaultCurrency)
-{
-    CsvParseResult result;
-    if (s.separator.empty())
-        return result;
-    const auto& col = s.columnOfRole;
-    const auto order = static_cast<DateOrder>(s.dateFormat);
-    const auto mark = static_cast<DecimalMark>(s.decimalMark);
-    std::vector<Record> records = splitRecords(file.text, s.separator[0]);
-    result.rows.reserve(records.size());
-    const Record* lastData = nullptr;
-    for (const Record& record : records) {
-        if (record.line - 1 < s.firstDataLine)
-            continue;
-        if (record.fields.size() <= 2) {
-            ++result.skippedLines;
-            continue;
-        }
-        Date date;
-        if (!readDate(fieldOf(record, col[CsvRole::Date]), order, date)) {
-            ++result.skippedLines;
-            continue;
-        }
-        CBankingItem item;
-        item.m_kind = BankKind::Csv;
-        item.m_date = date;
-        std::string currencyWord;
-        bool hasAmount = false;
-        int64_t amount = 0;
-        auto take = [&](int role, int sign) {
-            const Amount a = readAmount(fieldOf(record, col[role]), mark);
-            if (!a.valid)
-                return;
-            hasAmount = true;
-            amount += sign == 0 ? a.cents : sign * (a.cents < 0 ? -a.cents : a.cents);
-            if (currencyWord.empty())
-                currencyWord = a.currency;
-        };
-        if (col[CsvRole::Amount] >= 0)
-            take(CsvRole::Amount, 0);
-        if (col[CsvRole::Debit] >= 0)
-            take(CsvRole::Debit, -1);
-        if (col[CsvRole::Credit] >= 0)
-            take(CsvRole::Credit, +1);
-        if (col[CsvRole::MarkedAmount] >= 0) {
-            std::string value = fieldOf(record, col[CsvRole::MarkedAmount]);
-            const bool debit = takeMarkWord(value, s.debitMark);
-            takeMarkWord(value, s.creditMark);
-            const Amount a = readAmount(value, mark);
-            if (a.valid) {
-                hasAmount = true;
-                const int64_t magnitude = a.cents < 0 ? -a.cents : a.cents;
-                amount += debit ? -magnitude : (s.creditMark.empty() ? a.cents : magnitude);
-                if (currencyWord.empty())
-                    currencyWord = a.currency;
-            }
-        }
-        if (col[CsvRole::Mark] >= 0) {
-            const std::string& value = fieldOf(record, col[CsvRole::Mark]);
-            if (isMark(value, s.debitMark))
-                amount = amount < 0 ? amount : -amount;
-            else if (isMark(value, s.creditMark))
-                amount = amount < 0 ? -amount : amount;
-        }
-        if (!hasAmount) {
-            ++result.skippedLines;
-            continue;
-        }
-        int64_t fee = 0;
-        if (col[CsvRole::Fee] >= 0) {
-            const Amount a = readAmount(fieldOf(record, col[CsvRole::Fee]), mark);
-            if (a.valid)
-                fee = a.cents;
-        }
-        if (!fitsBook(amount) || !fitsBook(fee) || !fitsBook(amount + fee)) {
-            result.tooLargeLines.push_back(record.line);
-            continue;
-        }
-        item.m_amount = static_cast<int32_t>(amount);
-        item.m_fee = static_cast<int32_t>(fee);
-        if (s.fixedCurrencyFlag && !s.fixedCurrency.empty())
-            item.m_currency = s.fixedCurrency;
-        else if (col[CsvRole::Currency] >= 0 && !fieldOf(record, col[CsvRole::Currency]).empty())
-            item.m_currency = toUpperCp1252(fieldOf(record, col[CsvRole::Currency]));
-        else if (!currencyWord.empty())
-            item.m_currency = toUpperCp1252(currencyWord);
-        else
-            item.m_currency = defaultCurrency;
-        item.m_purpose = CleanBankText(fieldOf(record, col[CsvRole::Purpose]));
-        item.m_counterName = CleanBankText(fieldOf(record, col[CsvRole::Name]));
-        item.m_counterAccount = fieldOf(record, col[CsvRole::Account]);
-        item.m_counterBankCode = fieldOf(record, col[CsvRole::BankCode]);
-        item.m_postingText = CleanBankText(fieldOf(record, col[CsvRole::PostingText]));
-        result.rows.push_back({std::move(item), record.line});
-        lastData = &record;
-    }
-    if (col[CsvRole::Balance] >= 0 && !result.rows.empty()) {
-        const Record* source = nullptr;
-        if (s.balancePosition == 1) {
-            source = lastData;
-        } else {
-            for (const Record& record : records)
-                if (record.line == result.rows.front().line)
-                    source = &record;
-        }
-        if (source) {
-            const Amount a = readAmount(fieldOf(*source, col[CsvRole::Balance]), mark);
-            if (a.valid && fitsBook(a.cents)) {
-                result.hasBalance = true;
-                result.balance = a.cents;
-                result.balanceCurrency =
-                    s.balancePosition == 1 ? result.rows.back().item.m_currency : result.rows.front().item.m_currency;
-            }
-        }
-    }
-    return result;
-}
-
 bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& error)
 {
     // Bounded: a bank file is never this large, and an endless one must not take all memory.
@@ -249,12 +90,13 @@ bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& err
 FileImportResult ImportCandidates(CBankingKonto& account, std::vector<CBankingItem> candidates)
 {
     FileImportResult result;
-    result.ok = true;
     if (candidates.empty()) {
+        // A file that yields no turnover at all is not a successful import of nothing.
         result.messageId = 29121;
         result.message = LoadText(29121);
         return result;
     }
+    result.ok = true;
     Date first = candidates.front().m_date;
     Date last = first;
     std::unordered_multimap<DupKey, size_t, DupKeyHash> byKey;
@@ -295,6 +137,9 @@ FileImportResult ImportCandidates(CBankingKonto& account, std::vector<CBankingIt
 
     // The added turnovers move to the front of the candidates, which then become the result.
     size_t added = 0;
+    size_t wanted = 0;
+    for (size_t i = 0; i < candidates.size(); ++i)
+        wanted += !dropped[i];
     for (size_t i = 0; i < candidates.size(); ++i) {
         if (dropped[i])
             continue;
@@ -302,8 +147,13 @@ FileImportResult ImportCandidates(CBankingKonto& account, std::vector<CBankingIt
         candidate.m_kind = account.m_kind;
         candidate.m_bankAccount = account.m_id;
         candidate.m_new = 1;
-        if (!candidate.Add())
-            break; // the store has told the user; what is missing comes with the next import
+        if (!candidate.Add()) {
+            // The store has told the user why. What is missing comes with the next import of
+            // the file (the duplicate test skips what is there), so the fetch-from date stays.
+            result.ok = false;
+            result.writeFailed = true;
+            break;
+        }
         account.addCurrency(candidate.m_currency);
         if (added != i)
             candidates[added] = std::move(candidate);
@@ -311,9 +161,18 @@ FileImportResult ImportCandidates(CBankingKonto& account, std::vector<CBankingIt
     }
     candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(added), candidates.end());
     result.added = std::move(candidates);
-    account.m_fetchFrom = last;
-    account.Write();
+    if (!result.writeFailed)
+        account.m_fetchFrom = last;
+    if (!account.Write()) {
+        result.ok = false;
+        result.writeFailed = true;
+    }
     const size_t n = result.added.size();
+    if (result.writeFailed) {
+        result.messageId = 99227;
+        result.message = FillText(99227, {std::to_string(n), std::to_string(wanted)});
+        return result;
+    }
     result.messageId = n == 0 ? 29122 : n == 1 ? 29123 : 29124;
     result.message = FillText(result.messageId, {std::to_string(n)});
     return result;
@@ -322,27 +181,72 @@ FileImportResult ImportCandidates(CBankingKonto& account, std::vector<CBankingIt
 FileImportResult ImportCsvFile(CBankingKonto& account, const std::string& path, const CsvImportSettings& settings,
                                bool quiet)
 {
+    CsvImportOptions options;
+    options.quiet = quiet;
+    if (quiet) {
+        options.leaveOut = CsvConsent::Yes;
+        options.balanceMismatch = CsvConsent::Yes;
+    }
+    return ImportCsvFile(account, path, settings, options);
+}
+
+namespace {
+
+bool consented(CsvConsent consent, const CsvImportOptions& options, const std::string& question)
+{
+    if (consent == CsvConsent::Ask && !options.quiet)
+        return ShowMessage(question, MessageStyle::YesNo | MessageStyle::IconQuestion | MessageStyle::DefaultButton2) ==
+               MessageResult::Yes;
+    return consent == CsvConsent::Yes;
+}
+
+} // namespace
+
+std::string LeaveOutQuestionText(const CsvParseResult& parsed)
+{
+    // Pending turnovers come with a later file; the question is about lines that could not be read.
+    std::vector<CsvLeftOut> listed;
+    for (const CsvLeftOut& l : parsed.leftOut)
+        if (l.reason != CsvLeftOutReason::Pending)
+            listed.push_back(l);
+    return FillText(99222, {std::to_string(listed.size()), LeftOutListText(listed, 12),
+                            std::to_string(parsed.rows.size())});
+}
+
+FileImportResult ImportCsvFile(CBankingKonto& account, const std::string& path, const CsvImportSettings& settings,
+                               const CsvImportOptions& options)
+{
     FileImportResult result;
+    auto refuse = [&](int id, std::string message) {
+        result.messageId = id;
+        result.message = std::move(message);
+        if (!options.quiet)
+            ShowMessage(result.message, WarningStyle);
+        return result;
+    };
     std::string bytes, error;
-    if (!ReadFileBytes(path, bytes, error)) {
-        result.messageId = 29120;
-        result.message = FillText(29120, {PlainInMarkup(utf8ToCp1252(path))});
-        if (!quiet)
-            ShowMessage(result.message, WarningStyle);
-        return result;
-    }
-    if (const int missing = MissingMappingMessage(settings)) {
-        result.messageId = missing;
-        result.message = LoadText(missing);
-        if (!quiet)
-            ShowMessage(result.message, WarningStyle);
-        return result;
-    }
+    if (!ReadFileBytes(path, bytes, error))
+        return refuse(29120, FillText(29120, {PlainInMarkup(utf8ToCp1252(path))}));
+    if (const int missing = MissingMappingMessage(settings))
+        return refuse(missing, LoadText(missing));
     const Decoded file = decode(bytes, settings.encoding);
     CsvParseResult parsed = ParseCsv(file, settings, "EUR");
     result.tooLargeLines = parsed.tooLargeLines;
-    if (!parsed.tooLargeLines.empty() && !quiet)
-        ShowMessage(TooLargeLinesText(parsed.tooLargeLines), WarningStyle);
+    result.leftOut = parsed.leftOut;
+    result.shortenedRows = parsed.shortenedRows;
+    if (parsed.rows.empty()) {
+        FileImportResult none = refuse(29121, LoadText(29121));
+        return none;
+    }
+    // Everything the user has to agree to is asked before anything is written.
+    const bool unreadLines = parsed.dataLines() > static_cast<int>(parsed.rows.size());
+    if (unreadLines && !consented(options.leaveOut, options, LeaveOutQuestionText(parsed)))
+        return refuse(99225, LoadText(99225));
+    const std::string balance = BalanceWarningText(parsed.balanceCheck);
+    if (!balance.empty() &&
+        !consented(options.balanceMismatch, options, balance + LoadText(99226)))
+        return refuse(99225, balance);
+
     account.m_csv.importPath = path;
     if (parsed.hasBalance) {
         account.m_balanceCurrencies = {parsed.balanceCurrency};
@@ -355,8 +259,10 @@ FileImportResult ImportCsvFile(CBankingKonto& account, const std::string& path, 
         candidates.push_back(std::move(row.item));
     FileImportResult imported = ImportCandidates(account, std::move(candidates));
     imported.tooLargeLines = std::move(result.tooLargeLines);
-    if (!quiet)
-        ShowMessage(imported.message, InfoStyle);
+    imported.leftOut = std::move(result.leftOut);
+    imported.shortenedRows = result.shortenedRows;
+    if (!options.quiet)
+        ShowMessage(imported.message, imported.ok ? InfoStyle : WarningStyle);
     return imported;
 }
 
@@ -387,8 +293,12 @@ std::string DescribeMapping(const CsvImportSettings& s)
             out += " " + std::string(roles[role]) + "=" + std::to_string(s.columnOfRole[role] + 1);
     if (!s.debitMark.empty() || !s.creditMark.empty())
         out += " marks=" + s.debitMark + "/" + s.creditMark;
+    if (s.payerColumn >= 0)
+        out += " payer=" + std::to_string(s.payerColumn + 1);
     if (s.columnOfRole[CsvRole::Balance] >= 0)
         out += std::string(" balance-at=") + (s.balancePosition == 1 ? "end" : "start");
+    if (s.invertAmounts)
+        out += " invert";
     return out;
 }
 
@@ -411,6 +321,8 @@ bool SaveCsvProfile(const std::string& name, const CsvImportSettings& s, const s
     ok = ini.WriteProfileInt(name, "SaldoPosition", s.balancePosition) && ok;
     ok = ini.WriteProfileString(name, "SollKennzeichen", s.debitMark) && ok;
     ok = ini.WriteProfileString(name, "HabenKennzeichen", s.creditMark) && ok;
+    ok = ini.WriteProfileInt(name, "Umkehren", s.invertAmounts) && ok;
+    ok = ini.WriteProfileInt(name, "SpalteZahler", s.payerColumn) && ok;
     ok = ini.WriteProfileString(name, "Kopf", headerText) && ok;
     return ok;
 }
@@ -434,6 +346,8 @@ bool LoadCsvProfile(const std::string& name, CsvImportSettings& s)
     loaded.balancePosition = ini.GetProfileInt(name, "SaldoPosition", 0) == 1 ? 1 : 0;
     loaded.debitMark = ini.GetProfileString(name, "SollKennzeichen");
     loaded.creditMark = ini.GetProfileString(name, "HabenKennzeichen");
+    loaded.invertAmounts = ini.GetProfileInt(name, "Umkehren", 0) ? 1 : 0;
+    loaded.payerColumn = std::max(-1, ini.GetProfileInt(name, "SpalteZahler", -1));
     loaded.importPath = s.importPath;
     loaded.sampleName = s.sampleName;
     s = loaded;
@@ -467,6 +381,9 @@ CsvRecognition ProposeCsvMapping(const Decoded& file, std::string* profileName)
     const std::string name = FindCsvProfileByHeader(HeaderKey(recognition.headerNames));
     if (!name.empty() && LoadCsvProfile(name, recognition.settings)) {
         recognition.messageId = MissingMappingMessage(recognition.settings);
+        // A kept profile is held to the same test as a guess: it must read nearly every line.
+        if (recognition.messageId == 0 && !ParseCsv(file, recognition.settings, "EUR").readsNearlyAll())
+            recognition.messageId = 99221;
         recognition.found = recognition.messageId == 0;
         if (profileName)
             *profileName = name;
@@ -478,4 +395,23 @@ std::vector<std::string> CsvProfileNames()
 {
     IniFile ini(GetDataPath(ProfileFile));
     return ini.sections();
+}
+
+std::string MappingSummary(const CsvImportSettings& s)
+{
+    if (MissingMappingMessage(s) == 29109 && s.columnOfRole[CsvRole::Date] < 0)
+        return LoadText(99244);
+    std::string out;
+    for (int role = 0; role < CsvImportSettings::RoleCount; ++role) {
+        if (s.columnOfRole[role] < 0)
+            continue;
+        if (!out.empty())
+            out += "<br>";
+        out += FillText(99246, {CsvRole::name(role), std::to_string(s.columnOfRole[role] + 1)});
+    }
+    if (s.payerColumn >= 0)
+        out += "<br>" + FillText(99246, {LoadText(99230), std::to_string(s.payerColumn + 1)});
+    if (s.invertAmounts)
+        out += "<br>" + LoadText(99251);
+    return out;
 }

@@ -45,6 +45,29 @@ bool digitsValue(std::string_view text, int64_t& value)
     return true;
 }
 
+// Whether units groups its digits by the group mark correctly: no mark at all, or a first
+// group of one to three digits followed by groups of exactly three ("1.234.567").
+bool groupedThousands(std::string_view units, char group)
+{
+    if (units.find(group) == std::string_view::npos)
+        return units.find(group == '.' ? ',' : '.') == std::string_view::npos;
+    size_t start = 0;
+    bool first = true;
+    while (true) {
+        const size_t end = units.find(group, start);
+        const size_t length = (end == std::string_view::npos ? units.size() : end) - start;
+        if (first ? (length < 1 || length > 3) : length != 3)
+            return false;
+        for (size_t i = start; i < start + length; ++i)
+            if (!isDigit(units[i]))
+                return false;
+        if (end == std::string_view::npos)
+            return true;
+        first = false;
+        start = end + 1;
+    }
+}
+
 } // namespace
 
 Decoded decode(std::string_view bytes, int forcedEncoding)
@@ -252,6 +275,15 @@ Amount readAmount(std::string_view field, DecimalMark mark)
             units = number.substr(0, at);
             fraction = number.substr(at + 1);
             hasFraction = true;
+        }
+        // With the decimal mark known, anything else is not a number of this file: the
+        // other mark only groups thousands, and cents have at most two digits. Read
+        // loosely, "-180.00" in a file of decimal commas would become 18 000,00.
+        if (mark == DecimalMark::Comma || mark == DecimalMark::Point) {
+            if (!groupedThousands(units, decimal == ',' ? '.' : ','))
+                return result;
+            if (hasFraction && fraction.size() > 2)
+                return result;
         }
         std::string cleaned;
         for (const char c : units)

@@ -240,6 +240,6 @@ FileImportResult ImportPaypalFile(CBankingKonto& account, const std::string& pat
     outcome.tooLargeLines = read.tooLargeLines;
     outcome.unreadableLines = read.unreadableLines;
     if (!quiet)
-        ShowMessage(outcome.message, Info);
+        ShowMessage(outcome.message, outcome.ok ? Info : Warning);
     return outcome;
 }

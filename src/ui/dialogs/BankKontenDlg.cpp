@@ -15,6 +15,7 @@
 #include "ui/controls/NewListCtrl3.h"
 #include "ui/controls/PickerFields.h"
 #include "ui/dialogs/BankingRunDlg.h"
+#include "ui/dialogs/CsvAccountDlg.h"
 #include "ui/dialogs/GruppeWaehlenDlg.h"
 #include "ui/dialogs/LedgerDialogParts.h"
 #include "ui/dialogs/PaypalDlg.h"
@@ -314,6 +315,18 @@ void CBankKontenDlg::newPaypalAccount()
 
 void CBankKontenDlg::newFileAccount(int kind)
 {
+    if (kind == BankKind::Csv) {
+        // Name, symbol and booking account now; the first file brings the mapping.
+        CBankingKonto account;
+        account.m_kind = BankKind::Csv;
+        account.m_symbol = 57;
+        CsvAccountDlg dialog(account, this);
+        if (dialog.exec() != QDialog::Accepted || !account.Add())
+            return;
+        m_changed = true;
+        fill(account.m_id);
+        return;
+    }
     // CSV accounts need only a name; the first file brings the rest.
     // Qt's own button texts would stay English: the dialog gets the program's.
     QInputDialog ask(this);
@@ -347,6 +360,14 @@ void CBankKontenDlg::editAccount()
         return;
     if (account.m_kind == BankKind::Paypal) {
         CUniPaypalDlg dialog(account, this);
+        if (dialog.exec() == QDialog::Accepted && account.Write()) {
+            m_changed = true;
+            fill(account.m_id);
+        }
+        return;
+    }
+    if (account.m_kind == BankKind::Csv) {
+        CsvAccountDlg dialog(account, this);
         if (dialog.exec() == QDialog::Accepted && account.Write()) {
             m_changed = true;
             fill(account.m_id);

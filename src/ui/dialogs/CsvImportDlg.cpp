@@ -131,7 +131,21 @@ CUniCsvImportDlg::CUniCsvImportDlg(CBankingKonto& account, QWidget* parent) : QD
 
     m_status = makeMarkupLabel(QString(), this);
     m_status->setObjectName(QStringLiteral("statusLabel"));
+    m_status->setWordWrap(true);
     layout->addWidget(m_status);
+    m_leftOut = makeMarkupLabel(QString(), this);
+    m_leftOut->setObjectName(QStringLiteral("leftOutLabel"));
+    m_leftOut->setWordWrap(true);
+    layout->addWidget(m_leftOut);
+    m_invert = new QCheckBox(plainId(99229), this);
+    m_invert->setObjectName(QStringLiteral("invertCheck"));
+    connect(m_invert, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_updating)
+            return;
+        m_settings.invertAmounts = on ? 1 : 0;
+        refresh();
+    });
+    layout->addWidget(m_invert);
     m_saveProfile = new QCheckBox(plainId(91517), this);
     m_saveProfile->setObjectName(QStringLiteral("saveProfileCheck"));
     m_saveProfile->setChecked(true);
@@ -174,7 +188,16 @@ bool CUniCsvImportDlg::openFile(const QString& path)
     m_file = CsvText::decode(m_bytes);
     m_fileLabel->setText(path);
     std::string profile;
-    const CsvRecognition recognition = ProposeCsvMapping(m_file, &profile);
+    CsvRecognition recognition;
+    const CsvImportSettings& stored = m_account.m_csv;
+    // The account's own mapping while it still reads its bank's files; else a proposal.
+    if (MissingMappingMessage(stored) == 0 &&
+        ParseCsv(CsvText::decode(m_bytes, stored.encoding), stored, "EUR").readsNearlyAll()) {
+        recognition.settings = stored;
+        m_file = CsvText::decode(m_bytes, stored.encoding);
+    } else {
+        recognition = ProposeCsvMapping(m_file, &profile);
+    }
     m_settings = recognition.settings;
     QString note;
     if (!profile.empty())
@@ -198,6 +221,7 @@ void CUniCsvImportDlg::showMapping()
     m_decimal->setCurrentIndex(std::clamp(m_settings.decimalMark, 0, 3));
     m_debitMark->setText(fromAnsi(m_settings.debitMark));
     m_creditMark->setText(fromAnsi(m_settings.creditMark));
+    m_invert->setChecked(m_settings.invertAmounts != 0);
     m_updating = false;
 }
 
@@ -221,7 +245,12 @@ void CUniCsvImportDlg::setRole(int column, int role)
     for (int32_t& c : m_settings.columnOfRole)
         if (c == column)
             c = -1;
-    if (role >= 0)
+    if (m_settings.payerColumn == column)
+        m_settings.payerColumn = -1;
+    // The entry after the stored roles is the payer column beside the name.
+    if (role == CsvImportSettings::RoleCount)
+        m_settings.payerColumn = column;
+    else if (role >= 0)
         m_settings.columnOfRole[role] = column;
     refresh();
 }
@@ -268,6 +297,7 @@ void CUniCsvImportDlg::refresh()
     QStringList roles{plainId(91518)};
     for (int role = 0; role < CsvImportSettings::RoleCount; ++role)
         roles << plainText(fromAnsi(CsvRole::name(role)));
+    roles << plainId(99230);
     for (int c = 0; c < columns; ++c) {
         auto* combo = new QComboBox(m_columns);
         combo->setObjectName(QStringLiteral("roleCombo%1").arg(c));
@@ -276,6 +306,8 @@ void CUniCsvImportDlg::refresh()
         for (int r = 0; r < CsvImportSettings::RoleCount; ++r)
             if (m_settings.columnOfRole[r] == c)
                 role = r;
+        if (m_settings.payerColumn == c)
+            role = CsvImportSettings::RoleCount;
         combo->setCurrentIndex(role + 1);
         connect(combo, &QComboBox::activated, this, [this, c](int entry) { setRole(c, entry - 1); });
         m_columns->setCellWidget(0, c, combo);
@@ -316,16 +348,35 @@ void CUniCsvImportDlg::refresh()
         m_preview->resizeColumnToContents(c);
     m_preview->setColumnWidth(2, std::min(m_preview->columnWidth(2), 240));
 
+    // What the core found out about the mapping: complete, reading nearly every line, the
+    // balances; never "all assigned" over a mapping that reads the file wrong.
     const int missing = MissingMappingMessage(m_settings);
     QString status = fromAnsi(FillText(91516, {std::to_string(m_previewCount), std::to_string(parsed.skippedLines)}));
-    if (!m_file.text.empty())
-        status += QStringLiteral("<br>") + idText(missing == 0 ? 29111 : 29112);
+    if (!m_file.text.empty()) {
+        const std::string doubt = MappingDoubtText(parsed);
+        if (missing != 0)
+            status += QStringLiteral("<br>") + idText(29112);
+        else if (!doubt.empty())
+            status += QStringLiteral("<br>") + fromAnsi(doubt);
+        else
+            status += QStringLiteral("<br>") + idText(99233);
+        const std::string balance = BalanceStatusText(parsed.balanceCheck);
+        if (missing == 0 && !balance.empty())
+            status += QStringLiteral("<br>") + fromAnsi(balance);
+        if (parsed.shortenedRows > 0)
+            status += QStringLiteral("<br>") + fromAnsi(FillText(99228, {std::to_string(parsed.shortenedRows)}));
+    }
     const QString note = m_status->property("profileNote").toString();
     if (!note.isEmpty())
         status += QStringLiteral("<br>") + note;
-    if (!parsed.tooLargeLines.empty())
-        status += QStringLiteral("<br>") + fromAnsi(TooLargeLinesText(parsed.tooLargeLines));
     m_status->setText(markupToHtml(status));
+    m_leftOutCount = static_cast<int>(parsed.leftOut.size());
+    if (missing == 0 && !parsed.leftOut.empty())
+        m_leftOut->setText(markupToHtml(QStringLiteral("<b>") + idText(99232) + QStringLiteral("</b><br>") +
+                                        fromAnsi(LeftOutListText(parsed.leftOut, 6))));
+    else
+        m_leftOut->clear();
+    m_leftOut->setVisible(missing == 0 && !parsed.leftOut.empty());
     m_import->setEnabled(!m_file.text.empty());
 }
 

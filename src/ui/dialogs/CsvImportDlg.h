@@ -34,6 +34,7 @@ public:
     bool openFile(const QString& path);
     const CsvImportSettings& settings() const { return m_settings; }
     int previewCount() const { return m_previewCount; }
+    int leftOutCount() const { return m_leftOutCount; }
     const FileImportResult& result() const { return m_result; }
 
 public slots:
@@ -53,6 +54,7 @@ private:
     CsvText::Decoded m_file;
     CsvImportSettings m_settings;
     int m_previewCount = 0;
+    int m_leftOutCount = 0;
     bool m_updating = false;
     FileImportResult m_result;
 
@@ -67,6 +69,8 @@ private:
     QTableWidget* m_columns = nullptr;
     QTableWidget* m_preview = nullptr;
     QLabel* m_status = nullptr;
+    QLabel* m_leftOut = nullptr;
+    QCheckBox* m_invert = nullptr;
     QCheckBox* m_saveProfile = nullptr;
     QPushButton* m_import = nullptr;
 };

@@ -31,9 +31,13 @@
 #include "ui/dialogs/PaypalDlg.h"
 #include "ui/dialogs/RegelDlgs.h"
 #include "ui/dialogs/TurnoverDlgs.h"
+#include "ui/dialogs/LedgerDialogParts.h"
 #include "ui/dialogs/UniZeitraumDlg.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -404,6 +408,7 @@ void CBankingDlg::fetch()
         }
         if (answer == MessageResult::Cancel)
             return;
+        fetched = importFiles() || fetched;
     }
     m_model.loadBankAccounts();
     fillAccountChooser();
@@ -451,6 +456,8 @@ void CBankingDlg::manualBooking()
         return;
     }
     uint32_t proposed = ManualBooking::ProposedAccount(item);
+    if (proposed == 0 && !chooseBookingAccount(item.m_bankAccount, proposed))
+        return;
     while (true) {
         CBuchung booking;
         ManualBooking::Prepare(item, proposed, booking);
@@ -527,4 +534,75 @@ bool CBankingDlg::csvExportTable(CsvTable& table, CsvExportKind& kind) const
     table = turnoversCsvTable(m_model);
     kind = CsvExportKind::Turnovers;
     return true;
+}
+
+bool CBankingDlg::chooseBookingAccount(uint32_t bankAccountId, uint32_t& chosen)
+{
+    // Without a booking account the entry would start on the book's first account (often the
+    // cash box): the user says once where this bank account's turnovers go.
+    CBankingKonto bank;
+    if (!bank.Read(bankAccountId))
+        return false;
+    QDialog ask(this);
+    ask.setObjectName(QStringLiteral("bookingAccountDialog"));
+    ask.setWindowTitle(plainText(idText(99241)));
+    auto* layout = new QVBoxLayout(&ask);
+    layout->addWidget(makeMarkupLabel(fromAnsi(FillText(99247, {bank.m_name})), &ask));
+    auto* combo = new QComboBox(&ask);
+    combo->setObjectName(QStringLiteral("bookingAccountCombo"));
+    for (const AccountEntry& entry : GetMasterData().accounts.entries())
+        combo->addItem(fromAnsi(entry.name), entry.id);
+    layout->addWidget(combo);
+    auto* buttons = new QDialogButtonBox(&ask);
+    buttons->addButton(uiText("OK"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(uiText("Abbrechen"), QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::accepted, &ask, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &ask, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (combo->count() == 0 || ask.exec() != QDialog::Accepted)
+        return false;
+    chosen = combo->currentData().toUInt();
+    bank.m_bookingAccount = chosen;
+    bank.Write();
+    return chosen != 0;
+}
+
+bool CBankingDlg::importFiles()
+{
+    // The accounts whose turnovers come from files, offered again and again until "Beenden".
+    std::vector<CBankingKonto> accounts;
+    for (const CBankingKonto& account : TurnoverStore::LoadBankAccounts())
+        if (account.importsFiles())
+            accounts.push_back(account);
+    bool fetched = false;
+    int last = 0;
+    while (!accounts.empty()) {
+        QDialog chooser(this);
+        chooser.setObjectName(QStringLiteral("importChooser"));
+        chooser.setWindowTitle(plainText(idText(91501)));
+        auto* layout = new QVBoxLayout(&chooser);
+        layout->addWidget(new QLabel(plainText(idText(99250)), &chooser));
+        auto* combo = new QComboBox(&chooser);
+        combo->setObjectName(QStringLiteral("importAccountCombo"));
+        for (const CBankingKonto& account : accounts)
+            combo->addItem(SymbolStrip::icon(account.m_symbol), fromAnsi(account.m_name));
+        combo->setCurrentIndex(last);
+        layout->addWidget(combo);
+        auto* buttons = new QDialogButtonBox(&chooser);
+        buttons->addButton(plainText(idText(99248)), QDialogButtonBox::AcceptRole)
+            ->setObjectName(QStringLiteral("importNowButton"));
+        buttons->addButton(plainText(idText(99249)), QDialogButtonBox::RejectRole);
+        connect(buttons, &QDialogButtonBox::accepted, &chooser, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, &chooser, &QDialog::reject);
+        layout->addWidget(buttons);
+        if (chooser.exec() != QDialog::Accepted)
+            break;
+        last = combo->currentIndex();
+        CBankingKonto account;
+        if (!account.Read(accounts[static_cast<size_t>(last)].m_id))
+            break;
+        fetched = fetchAccount(account) || fetched;
+        account.Write();
+    }
+    return fetched;
 }

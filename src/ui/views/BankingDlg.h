@@ -55,6 +55,10 @@ private:
     void bankAccounts();
     void fetch();
     bool fetchAccount(CBankingKonto& account);
+    // "Alle Konten": the import chooser for the accounts that take files; true when one imported.
+    bool importFiles();
+    // Asks for the ledger account a bank account's turnovers go to and keeps it.
+    bool chooseBookingAccount(uint32_t bankAccountId, uint32_t& chosen);
     void details();
     void manualBooking();
     void rules();

@@ -200,6 +200,13 @@ void TestBankingDlg::refusedPinShowsTheErrorReport()
 void TestBankingDlg::bookByHandAndByRule()
 {
     const uint32_t bank = addBankAccount("https://bank.invalid/");
+    {
+        // The bank account's booking account is what a booking by hand proposes.
+        CBankingKonto account;
+        QVERIFY(account.Read(bank));
+        account.m_bookingAccount = m_giro;
+        QVERIFY(account.Write());
+    }
     auto addTurnover = [&](int32_t amount, const char* purpose, const char* name) {
         CBankingItem item;
         item.m_bankAccount = bank;
@@ -219,12 +226,14 @@ void TestBankingDlg::bookByHandAndByRule()
 
     // By hand: the booking dialog opens with the turnover's values; OK books it.
     view.list()->selectOnly(view.list()->rowModel()->findKey(coffee));
+    uint32_t proposed = 0;
     onNextDialog<CBuchungDlg>([&](CBuchungDlg* dialog) {
-        dialog->entry().booking().m_account = m_giro;
+        proposed = dialog->entry().booking().m_account;
         dialog->entry().booking().m_category = m_rent;
         dialog->accept();
     });
     view.handleCommand(32883);
+    QCOMPARE(proposed, m_giro);
     QCOMPARE(view.list()->model()->rowCount(), 1);
     CBankingItem booked;
     QVERIFY(booked.Read(coffee));
