@@ -83,6 +83,73 @@ void takeCamt(const CamtDocument& doc, StatementFile& out, const std::string& wh
         out.reportsPending = true;
 }
 
+// Dutch banks write :86: as "/TAG/value" pairs ("/TRTP/SEPA Incasso/CSID/NL71.../NAME/
+// Energie BV/REMI/USTD//Termijn december/IBAN/NL20.../BIC/INGBNL2A"). Values may hold "/", so
+// only the tags below cut them. Fills what the pairs give; false when the text is not of
+// that form.
+bool splitSlashTags(const std::string& text, CBankingItem& raw)
+{
+    static const char* const tags[] = {"TRTP", "IBAN", "BIC", "NAME", "REMI", "EREF", "MARF", "CSID",
+                                       "ORDP", "BENM", "ADDR", "ISDT", "RTRN", "PREF", "CNTP", "ULTD", "ULTC"};
+    if (text.empty() || text[0] != '/')
+        return false;
+    struct Hit
+    {
+        size_t pos;
+        size_t length;
+        std::string tag;
+    };
+    std::vector<Hit> hits;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '/')
+            continue;
+        for (const char* tag : tags) {
+            const std::string marker = std::string("/") + tag + "/";
+            if (text.compare(i, marker.size(), marker) == 0) {
+                hits.push_back({i, marker.size(), tag});
+                i += marker.size() - 2;
+                break;
+            }
+        }
+    }
+    if (hits.empty() || hits.front().pos != 0)
+        return false;
+    bool known = false;
+    for (size_t h = 0; h < hits.size(); ++h) {
+        const size_t from = hits[h].pos + hits[h].length;
+        const size_t to = h + 1 < hits.size() ? hits[h + 1].pos : text.size();
+        std::string value = text.substr(from, to > from ? to - from : 0);
+        while (!value.empty() && (value.back() == '/' || value.back() == ' '))
+            value.pop_back();
+        const std::string& tag = hits[h].tag;
+        if (tag == "NAME") {
+            raw.m_counterName = value;
+            known = true;
+        } else if (tag == "REMI") {
+            // Unstructured "USTD//text", or a structured creditor reference "STRD/CUR/.../".
+            if (value.rfind("USTD//", 0) == 0)
+                value.erase(0, 6);
+            else if (value.rfind("STRD/", 0) == 0)
+                value.erase(0, value.rfind('/') + 1);
+            raw.m_purpose = value;
+            known = true;
+        } else if (tag == "TRTP") {
+            raw.m_postingText = value;
+        } else if (tag == "IBAN") {
+            raw.m_counterAccount = value;
+        } else if (tag == "BIC") {
+            raw.m_counterBankCode = value;
+        } else if (tag == "EREF" && value != "NOTPROVIDED") {
+            raw.m_endToEndId = value;
+        } else if (tag == "MARF") {
+            raw.m_mandateId = value;
+        } else if (tag == "CSID") {
+            raw.m_creditorId = value;
+        }
+    }
+    return known;
+}
+
 bool readMt940(std::string_view bytes, StatementFile& out, std::string& error)
 {
     std::string text = CleanMt940File(bytes);
@@ -126,6 +193,15 @@ bool readMt940(std::string_view bytes, StatementFile& out, std::string& error)
         raw.m_counterAccount = e.counterAccount;
         raw.m_counterBankCode = e.counterBankCode;
         raw.m_postingText = e.postingText;
+        if (raw.m_counterName.empty() && raw.m_counterAccount.empty()) {
+            CBankingItem tagged = raw;
+            if (splitSlashTags(e.purpose, tagged)) {
+                StatementCandidate c = MakeStatementCandidate(std::move(tagged));
+                c.receivedPurpose = e.purpose; // what an import without the pairs split stored
+                out.booked.push_back(std::move(c));
+                continue;
+            }
+        }
         out.booked.push_back(MakeStatementCandidate(std::move(raw)));
     }
     if (out.documents == 0)

@@ -105,9 +105,17 @@ TEST(StatementFile, ReadsMt940FilesAsBanksWriteThem)
     EXPECT_EQ(debit.m_postingText, "FOLGELASTSCHRIFT");
     EXPECT_EQ(file.booked[1].item.m_counterName, "Br\xFC" "ckner Maschinenbau GmbH");
     EXPECT_NE(file.refused[0].find("5.12.2026"), std::string::npos) << file.refused[0];
-    // Unstructured :86: on two lines stays as it is.
+    // Unstructured :86: on two lines stays as it is; "/TAG/value" pairs of Dutch banks are split.
     ASSERT_TRUE(ReadStatementFile(dataFile("mt940/abn-headers.sta"), file, error));
     EXPECT_EQ(file.booked[1].item.m_purpose, "SALARIS DECEMBERWERKGEVER BV");
+    const CBankingItem& dutch = file.booked[0].item;
+    EXPECT_EQ(dutch.m_counterName, "Energie Noord BV");
+    EXPECT_EQ(dutch.m_purpose, "Termijn december 2026");
+    EXPECT_EQ(dutch.m_postingText, "SEPA Incasso algemeen doorlopend");
+    EXPECT_EQ(dutch.m_counterAccount, "NL20INGB0001234567");
+    EXPECT_EQ(dutch.m_counterBankCode, "INGBNL2A");
+    EXPECT_EQ(dutch.m_mandateId, "12345");
+    EXPECT_EQ(dutch.m_creditorId, "NL71ABNA0123456789");
 }
 
 TEST(StatementFile, ReadsZipArchivesOfCamtDocuments)
