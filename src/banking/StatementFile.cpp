@@ -64,7 +64,7 @@ bool isXmlName(const std::string& name)
     return ext == ".xml" && name.rfind("__MACOSX/", 0) != 0;
 }
 
-void takeCamt(const CamtDocument& doc, StatementFile& out, const std::string& where)
+void takeCamt(const CamtDocument& doc, StatementFile& out, const std::string& where, bool allPending = false)
 {
     ++out.documents;
     if (doc.kind == CamtKind::Report)
@@ -75,6 +75,8 @@ void takeCamt(const CamtDocument& doc, StatementFile& out, const std::string& wh
         StatementCandidate c;
         c.receivedPurpose = item.m_purpose;
         c.receivedName = item.m_counterName;
+        if (allPending)
+            item.m_pending = 1;
         const bool pending = item.m_pending != 0;
         c.item = std::move(item);
         (pending ? out.pending : out.booked).push_back(std::move(c));
@@ -334,4 +336,27 @@ StatementImportResult ImportStatementFile(CBankingKonto& account, std::string_vi
         account.m_fetchFrom = last;
     account.Write();
     return result;
+}
+
+bool ReadCamtDocuments(const std::vector<std::string>& booked, const std::vector<std::string>& pending,
+                       StatementFile& out, std::string& error)
+{
+    out = StatementFile();
+    out.kind = StatementFileKind::Camt;
+    int number = 0;
+    for (const std::vector<std::string>* list : {&booked, &pending}) {
+        for (const std::string& xml : *list) {
+            ++number;
+            CamtDocument doc;
+            if (!ReadCamt(xml, doc, error)) {
+                error = "document " + std::to_string(number) + ": " + error;
+                out = StatementFile();
+                out.kind = StatementFileKind::Camt;
+                return false;
+            }
+            takeCamt(doc, out, "document " + std::to_string(number) + ": ", list == &pending);
+        }
+    }
+    out.reportsPending = true;
+    return true;
 }

@@ -40,6 +40,14 @@ struct StatementFile
 // well-formed but holds no turnover reads with no candidates.
 bool ReadStatementFile(std::string_view bytes, StatementFile& out, std::string& error);
 
+// The camt documents of one FinTS statement reply (HICAZ): booked documents, and the
+// documents of noted turnovers, whose entries are all taken as pending. The reply reports
+// the complete pending set (reportsPending is set). False with a message naming the
+// document (1-based, booked ones first) when any of them does not read; nothing is taken
+// then.
+bool ReadCamtDocuments(const std::vector<std::string>& booked, const std::vector<std::string>& pending,
+                       StatementFile& out, std::string& error);
+
 // MT940 data with the bank's header lines and wrappers outside the statements removed, for
 // the MT940 parser (which stops at the first line that is not a field).
 std::string CleanMt940File(std::string_view bytes);

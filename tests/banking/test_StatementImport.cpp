@@ -165,6 +165,24 @@ TEST(StatementFile, RefusesBrokenAndOversizedArchivesWhole)
     EXPECT_NE(error.find("more than its stated size"), std::string::npos) << error;
 }
 
+TEST(StatementFile, FintsReplyDocumentsBookedAndNoted)
+{
+    const std::string booked = report(entry("10.00", "DBIT", "BOOK", "2026-12-01", "A", "Brot"));
+    // Noted turnovers come in a document of their own; its entries count as pending.
+    const std::string noted = report(entry("20.00", "DBIT", "BOOK", "2026-12-02", "B", "Milch"));
+    StatementFile file;
+    std::string error;
+    ASSERT_TRUE(ReadCamtDocuments({booked, dataFile("camt/report-052-08.xml")}, {noted}, file, error)) << error;
+    EXPECT_EQ(file.documents, 3);
+    EXPECT_EQ(file.booked.size(), 6u);
+    ASSERT_EQ(file.pending.size(), 2u);
+    EXPECT_EQ(file.pending[1].item.m_amount, -2000);
+    EXPECT_TRUE(file.reportsPending);
+    EXPECT_FALSE(ReadCamtDocuments({booked, "<Document/>"}, {}, file, error));
+    EXPECT_EQ(error.rfind("document 2: ", 0), 0u) << error;
+    EXPECT_TRUE(file.booked.empty());
+}
+
 class StatementStoreTest : public BankingBook
 {
 protected:
