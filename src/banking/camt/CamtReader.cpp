@@ -446,9 +446,13 @@ void Reader::end(const XML_Char*)
                    p == "RltdPties/Cdtr/Id/OrgId/Othr/Id/" || p == "RltdPties/Cdtr/Pty/Id/OrgId/Othr/Id/") {
             d.creditorId = text;
         } else if (p == "RmtInf/Ustrd/") {
-            if (!d.purpose.empty())
-                d.purpose += '\n';
-            d.purpose += text;
+            // Lines of at most 140 characters each; a purpose beyond a few of them is not
+            // what a bank sends, and would not fit the turnover record.
+            if (d.purpose.size() + text.size() < MaxText) {
+                if (!d.purpose.empty())
+                    d.purpose += '\n';
+                d.purpose += text;
+            }
         } else if (p == "RmtInf/Strd/CdtrRefInf/Ref/") {
             d.creditorReference = text;
         } else if (p == "AddtlTxInf/") {
