@@ -190,7 +190,8 @@ std::vector<uint32_t> BookTogether(const std::vector<uint32_t>& turnoverIds, uin
     const int categoryKind = effectiveKind(category);
     for (const uint32_t id : turnoverIds) {
         CBankingItem item;
-        if (!item.Read(id) || item.m_booked)
+        // A pending turnover waits for its booked one.
+        if (!item.Read(id) || item.m_booked || item.m_pending)
             continue;
         const int64_t total = item.total();
         CBuchung booking;

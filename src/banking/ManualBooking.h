@@ -46,8 +46,8 @@ bool ApplyCheque(CBankingItem& item, CBuchung& booking);
 
 // Several turnovers at once: one booking each with these account, category and person,
 // over amount plus fee as the category's kind says, in the main currency, the note made of
-// the counterparty and/or the first purpose line. Every turnover is then booked. Answers the
-// ids of the bookings made.
+// the counterparty and/or the first purpose line. Every turnover is then booked; pending ones
+// are left out. Answers the ids of the bookings made.
 std::vector<uint32_t> BookTogether(const std::vector<uint32_t>& turnoverIds, uint32_t account, uint32_t category,
                                    uint32_t person, bool noteWithName, bool noteWithPurpose);
 

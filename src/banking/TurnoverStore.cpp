@@ -1,7 +1,7 @@
 #include "banking/TurnoverStore.h"
 
 #include "banking/BankingText.h"
-#include "banking/FetchedDuplicates.h"
+#include "banking/StatementStore.h"
 #include "banking/fints/HbciApi.h"
 #include "banking/fints/HbciKonto.h"
 #include "base/MessageSink.h"
@@ -16,14 +16,6 @@ namespace TurnoverStore {
 namespace {
 
 constexpr unsigned DeleteQuestion = MessageStyle::OkCancel | MessageStyle::IconQuestion | MessageStyle::DefaultButton2;
-
-bool sameTexts(const CBankingItem& stored, const CHbciUmsatz& fetched)
-{
-    if (stored.m_uncleanedTexts)
-        return stored.m_purpose == fetched.purpose && stored.m_counterName == fetched.counterName;
-    return stored.m_purpose == CleanBankText(fetched.purpose) &&
-           stored.m_counterName == CleanBankText(fetched.counterName);
-}
 
 bool isTurnover(const CHbciUmsatz& e)
 {
@@ -79,81 +71,33 @@ TurnoverImport ImportHbciResult(CBankingKonto& account, const CHbciKonto& konto,
     account.addCurrency(konto.currency);
     account.m_fetchFrom = Date::today();
 
-    Date first;
-    Date last;
+    std::vector<StatementCandidate> booked;
     for (const CHbciUmsatz& e : result.entries) {
-        if (!isTurnover(e))
-            continue;
-        if (!first.isSet() || e.date < first)
-            first = e.date;
-        if (!last.isSet() || e.date > last)
-            last = e.date;
-    }
-
-    StoreBatch batch;
-    // Collected first: records are rewritten while we go, which an iteration must not see.
-    std::vector<CBankingItem> stored;
-    {
-        CBankingItem item;
-        while (item.Next()) {
-            if (item.m_kind == BankKind::Hbci && item.m_bankAccount == account.m_id)
-                stored.push_back(item);
-        }
-    }
-    FetchedDuplicates duplicates(result.entries.size());
-    for (size_t i = 0; i < result.entries.size(); ++i) {
-        const CHbciUmsatz& e = result.entries[i];
-        if (isTurnover(e) && !e.amountTooLarge && !e.unreadable)
-            duplicates.add(e.date, e.amount, i);
-    }
-    for (CBankingItem& item : stored) {
-        if (item.m_new) {
-            item.m_new = 0;
-            item.Write();
-        }
-        if (!first.isSet() || item.m_date < first || item.m_date > last)
-            continue;
-        duplicates.dropFirst(item.m_date, item.m_amount, [&](size_t i) {
-            const CHbciUmsatz& e = result.entries[i];
-            return e.date == item.m_date && e.counterBankCode == item.m_counterBankCode &&
-                   e.counterAccount == item.m_counterAccount && sameTexts(item, e);
-        });
-    }
-
-    for (size_t i = 0; i < result.entries.size(); ++i) {
-        const CHbciUmsatz& e = result.entries[i];
         // An unreadable turnover may have no date at all: it is counted before the date test.
         if (e.kind == 2 && e.unreadable) {
             ++outcome.refused;
             outcome.unreadableLines.push_back(e.line);
             continue;
         }
-        if (duplicates.dropped(i) || !isTurnover(e))
+        if (!isTurnover(e))
             continue;
         if (e.amountTooLarge) {
             ++outcome.refused;
             continue;
         }
-        CBankingItem item;
-        item.m_kind = BankKind::Hbci;
-        item.m_bankAccount = account.m_id;
-        item.m_date = e.date;
-        item.m_amount = e.amount;
-        item.m_currency = e.currency.empty() ? konto.currency : e.currency;
-        item.m_transactionCode = e.transactionCode;
-        item.m_purpose = CleanBankText(e.purpose);
-        item.m_counterName = CleanBankText(e.counterName);
-        item.m_counterAccount = e.counterAccount;
-        item.m_counterBankCode = e.counterBankCode;
-        item.m_postingText = e.postingText;
-        item.m_new = 1;
-        if (!item.Add()) {
-            ++outcome.failed; // the store has told the user; the next fetch brings it again
-            continue;
-        }
-        account.addCurrency(item.m_currency);
-        ++outcome.added;
+        CBankingItem raw;
+        raw.m_date = e.date;
+        raw.m_amount = e.amount;
+        raw.m_currency = e.currency.empty() ? konto.currency : e.currency;
+        raw.m_transactionCode = e.transactionCode;
+        raw.m_purpose = e.purpose;
+        raw.m_counterName = e.counterName;
+        raw.m_counterAccount = e.counterAccount;
+        raw.m_counterBankCode = e.counterBankCode;
+        raw.m_postingText = e.postingText;
+        booked.push_back(MakeStatementCandidate(std::move(raw)));
     }
+    outcome.added = StoreStatement(account, std::move(booked), {}, false).added;
     return outcome;
 }
 

@@ -262,4 +262,11 @@ TEST_F(TurnoverImportBook, SeveralTurnoversBookedTogether)
     EXPECT_TRUE(turnover(a).m_booked);
     EXPECT_EQ(turnover(b).m_bookedSum, 1000);
     EXPECT_EQ(CStammdaten().GetGruppeId(2), rent);
+
+    // A pending turnover among them waits for its booked one.
+    CBankingItem pending = turnover(addTurnover(bank, Date(3, 12, 2026), -700, "Karte", "TANKSTELLE"));
+    pending.m_pending = 1;
+    ASSERT_TRUE(pending.Write());
+    EXPECT_TRUE(ManualBooking::BookTogether({pending.m_id}, giro, rent, person, true, true).empty());
+    EXPECT_FALSE(turnover(pending.m_id).m_booked);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "banking/BankingKonto.h"
+#include "banking/StatementFile.h"
 #include "banking/csvimport/CsvImport.h"
 
 #include <QDialog>
@@ -36,12 +37,15 @@ public:
     int previewCount() const { return m_previewCount; }
     int leftOutCount() const { return m_leftOutCount; }
     const FileImportResult& result() const { return m_result; }
+    // A statement file (camt, MT940) was opened: no mapping, the statement's own preview.
+    bool isStatementFile() const { return m_statement.kind != StatementFileKind::None; }
 
 public slots:
     void accept() override;
 
 private:
     void chooseFile();
+    bool openStatement(const QString& path);
     void showMapping();
     void readMappingControls();
     void refresh();
@@ -57,6 +61,7 @@ private:
     int m_leftOutCount = 0;
     bool m_updating = false;
     FileImportResult m_result;
+    StatementFile m_statement;
 
     QLabel* m_fileLabel = nullptr;
     QComboBox* m_separator = nullptr;
