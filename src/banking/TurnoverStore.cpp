@@ -77,7 +77,6 @@ TurnoverImport ImportHbciResult(CBankingKonto& account, const CHbciKonto& konto,
     account.m_balanceCurrencies = {konto.currency};
     account.m_balances = {result.balance};
     account.addCurrency(konto.currency);
-    account.m_fetchFrom = Date::today();
 
     Date first;
     Date last;
@@ -141,11 +140,16 @@ TurnoverImport ImportHbciResult(CBankingKonto& account, const CHbciKonto& konto,
         item.m_counterBankCode = e.counterBankCode;
         item.m_postingText = e.postingText;
         item.m_new = 1;
-        if (!item.Add())
-            continue; // the store has told the user; the next fetch brings it again
+        if (!item.Add()) {
+            ++outcome.failed; // the fetch-from date stays, so the next fetch brings it again
+            continue;
+        }
         account.addCurrency(item.m_currency);
         ++outcome.added;
     }
+    // Only now that every turnover is in the book may the next fetch start later.
+    if (outcome.failed == 0)
+        account.m_fetchFrom = Date::today();
     return outcome;
 }
 
@@ -206,6 +210,14 @@ bool DeleteBankAccounts(const std::vector<uint32_t>& ids)
         item.Write();
     }
     return true;
+}
+
+std::string FailedStoreText(const TurnoverImport& outcome, const std::string& accountName)
+{
+    if (outcome.failed <= 0)
+        return {};
+    return FillText(99106, {std::to_string(outcome.failed), std::to_string(outcome.failed + outcome.added),
+                            PlainInMarkup(accountName)});
 }
 
 std::string RefusedTurnoversText(int refused, const std::string& accountName)

@@ -16,6 +16,9 @@ struct TurnoverImport
 {
     int added = 0;
     int refused = 0;
+    // Turnovers the record store could not take. Then the account's fetch-from date stays
+    // where it was, so that the next fetch brings them again (see FailedStoreText).
+    int failed = 0;
 };
 
 // The bank accounts and turnovers of the book: loading them, importing a FinTS fetch
@@ -35,7 +38,8 @@ bool LoadHbciParams(const CBankingKonto& account, CHbciKonto& konto);
 void SaveHbciParams(CBankingKonto& account, const CHbciKonto& konto);
 
 // Takes a successful fetch into the book: the access parameters and balance into the
-// account, the fetch-from date set to today, every stored turnover of the account loses
+// account, the fetch-from date set to today once every fetched turnover is stored (a
+// turnover the store refuses keeps the date where it was), every stored turnover of the account loses
 // its new flag, and every fetched turnover that is not stored yet becomes a new record.
 // A stored turnover whose date lies in the window of the fetched ones cancels at most one
 // fetched entry with the same amount, date, counterparty account and bank code, purpose
@@ -54,5 +58,8 @@ bool DeleteBankAccounts(const std::vector<uint32_t>& ids);
 
 // The message for turnovers refused by an import (empty for 0).
 std::string RefusedTurnoversText(int refused, const std::string& accountName);
+// The message for turnovers the store could not take (empty for 0): the fetch-from date
+// stayed, the next fetch asks for them again.
+std::string FailedStoreText(const TurnoverImport& outcome, const std::string& accountName);
 
 } // namespace TurnoverStore

@@ -307,6 +307,11 @@ int fetchOne(const std::string& cmd, CBankingKonto& account, const std::string& 
     if (!refused.empty())
         std::fprintf(stderr, "%s\n", cp1252ToUtf8(refused).c_str());
     std::printf("%u\t%s\t%d new\n", account.m_id, cp1252ToUtf8(account.m_name).c_str(), run.imported().added);
+    const std::string failed = TurnoverStore::FailedStoreText(run.imported(), account.m_name);
+    if (!failed.empty()) {
+        std::fprintf(stderr, "%s\n", cp1252ToUtf8(failed).c_str());
+        return ExitFailure;
+    }
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include "banking/Recognition.h"
 #include "banking/TurnoverListModel.h"
 #include "banking/fints/HbciKonto.h"
+#include "banking/fints/HbciMessage.h"
 #include "base/Cp1252.h"
 #include "base/StringTable.h"
 #include "store/Buchung.h"
@@ -268,5 +269,53 @@ TEST_F(BankingRunBook, RefusedProductIdAndMissingTanAreExplained)
         EXPECT_EQ(run->errorCode(), BankingRun::ErrorNoTan);
         EXPECT_EQ(run->errorText(), LoadText(94110));
         EXPECT_TRUE(TurnoverStore::LoadTurnovers(id).empty());
+    }
+}
+
+TEST_F(BankingRunBook, ARefusedJobShowsTheBanksMessageAndTheInternetOnlyWithoutConnection)
+{
+    // A bank that refused HKKAZ with 9010 after a successful balance request was reported
+    // as "Fehler beim Verbinden ... Internetverbindung": the report looked at the balance
+    // reply's message. Now the refusal decides, and each local failure says what it was.
+    const struct
+    {
+        const char* scenario;
+        bool trusted;
+        int code;
+        std::string start; // how the text begins
+        int explained;     // a refusal explained, 0 for none
+    } cases[] = {
+        {"kaz9010", true, 9050,
+         "9050 Die Nachricht enthaelt Fehler.<br>9010 Gesch\xE4" "ftsvorfall wird nicht unterst\xFCtzt.<br>", 9010},
+        {"ok", false, BankingRun::ErrorCertificate, LoadText(99103), 0},
+        {"drop", true, BankingRun::ErrorTransfer, LoadText(99104), 0},
+        {"notfints", true, BankingRun::ErrorReply, LoadText(99105), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        MockBank bank(c.scenario);
+        ASSERT_TRUE(bank.isRunning());
+        const uint32_t id = addBankAccount(bank.url());
+        CBankingKonto account;
+        ASSERT_TRUE(account.Read(id));
+        account.m_typedPin = "Pin4711x";
+        FintsConfig conf = config();
+        if (!c.trusted)
+            conf.caFile.clear(); // the test's certificate is not one the system trusts
+        BankingRun run(account, conf, false);
+        run.run();
+        EXPECT_FALSE(run.succeeded());
+        EXPECT_EQ(run.errorCode(), c.code);
+        EXPECT_EQ(run.errorText().rfind(c.start, 0), 0u) << run.errorText();
+        EXPECT_EQ(run.errorText().find(LoadText(29095)), std::string::npos);
+        if (c.explained)
+            EXPECT_NE(run.errorText().find(RefusalExplanation(c.explained)), std::string::npos);
+        else
+            EXPECT_EQ(run.errorText(), c.start);
+        if (!c.trusted) {
+            EXPECT_TRUE(bank.requests().empty());
+            EXPECT_NE(ReadFile(m_dir + "/protokoll.txt").find("10008,Das Zertifikat des Bankrechners"), std::string::npos)
+                << "the log says why nothing was sent";
+        }
     }
 }
