@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
     build-essential cmake ninja-build pkgconf
     qt6-base-dev libpoppler-qt6-dev poppler-utils qpdf
-    libcurl4-openssl-dev libsecret-1-dev libsodium-dev libexpat1-dev libgtest-dev libgmock-dev libbenchmark-dev
+    libcurl4-openssl-dev libsecret-1-dev libsodium-dev libexpat1-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
     clang-14 openssl python3
     fonts-liberation fonts-dejavu-core fonts-fork-awesome
     xvfb xauth imagemagick xdg-utils

@@ -25,7 +25,7 @@ void CBankingItem::Init()
     m_counterBankCode.clear();
     m_postingText.clear();
     m_reference.clear();
-    m_new = m_uncleanedTexts = m_booked = m_chequeMark = 0;
+    m_new = m_uncleanedTexts = m_booked = m_chequeMark = m_pending = 0;
     for (int& f : m_reservedA)
         f = 0;
     for (int& f : m_reservedB)
@@ -34,6 +34,15 @@ void CBankingItem::Init()
     m_bookedCategory = 0;
     m_note.clear();
     m_bookedSum = 0;
+    m_valueDate = Date();
+    m_bankReference.clear();
+    m_endToEndId.clear();
+    m_customerReference.clear();
+    m_mandateId.clear();
+    m_creditorId.clear();
+    m_debtorId.clear();
+    m_ultimateDebtor.clear();
+    m_ultimateCreditor.clear();
 }
 
 void CBankingItem::Serialize(CVarBuffer& buffer)
@@ -53,12 +62,21 @@ void CBankingItem::Serialize(CVarBuffer& buffer)
     buffer.string(m_postingText);
     buffer.string(m_reference);
     buffer.flags({&m_new, &m_reservedA[0], &m_reservedA[1], &m_reservedA[2], &m_uncleanedTexts, &m_booked,
-                  &m_chequeMark, &m_reservedB[0], &m_reservedB[1], &m_reservedB[2], &m_reservedB[3], &m_reservedB[4],
-                  &m_reservedB[5], &m_reservedB[6], &m_reservedB[7], &m_reservedB[8]});
+                  &m_chequeMark, &m_pending, &m_reservedB[0], &m_reservedB[1], &m_reservedB[2], &m_reservedB[3],
+                  &m_reservedB[4], &m_reservedB[5], &m_reservedB[6], &m_reservedB[7]});
     buffer.integer(m_recognisedBy);
     buffer.integer(m_bookedCategory);
     buffer.string(m_note);
     buffer.integer(m_bookedSum);
+    buffer.date(m_valueDate);
+    buffer.string(m_bankReference);
+    buffer.string(m_endToEndId);
+    buffer.string(m_customerReference);
+    buffer.string(m_mandateId);
+    buffer.string(m_creditorId);
+    buffer.string(m_debtorId);
+    buffer.string(m_ultimateDebtor);
+    buffer.string(m_ultimateCreditor);
 }
 
 std::string CBankingItem::purposeLine(int index) const

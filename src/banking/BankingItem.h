@@ -51,12 +51,26 @@ public:
     int m_uncleanedTexts = 0; // flag 4: purpose and name stored as received
     int m_booked = 0;         // flag 5
     int m_chequeMark = 0;     // flag 6: m_recognisedBy names a cheque booking, not a rule
-    int m_reservedB[9] = {};  // flags 7 to 15, kept when rewriting
+    // flag 7: reported by the bank as not yet booked (vorgemerkt). Shown apart, never booked
+    // by rules, replaced as a set by every statement that reports pending turnovers.
+    int m_pending = 0;
+    int m_reservedB[8] = {};  // flags 8 to 15, kept when rewriting
 
     uint32_t m_recognisedBy = 0;   // rule id, or booking id with m_chequeMark
     uint32_t m_bookedCategory = 0; // category of the first booking made from it
     std::string m_note;
     int32_t m_bookedSum = 0; // cents booked from it so far
+
+    // Appended later; older records read them empty.
+    Date m_valueDate;
+    std::string m_bankReference;     // the bank's own reference of the entry
+    std::string m_endToEndId;        // SEPA EREF
+    std::string m_customerReference; // SEPA KREF, or the creditor's structured reference
+    std::string m_mandateId;         // SEPA MREF
+    std::string m_creditorId;        // SEPA CRED
+    std::string m_debtorId;          // SEPA DEBT
+    std::string m_ultimateDebtor;    // SEPA ABWA
+    std::string m_ultimateCreditor;  // SEPA ABWE
 };
 
 // The text cleaning of fetched purpose and name texts: lines end at "\n" ("\r" dropped);

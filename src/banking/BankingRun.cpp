@@ -194,9 +194,21 @@ void BankingRun::run()
     int turnovers = 0;
     for (const CHbciUmsatz& entry : result.entries)
         turnovers += entry.kind == 2 ? 1 : 0;
+    // Statements in camt form are read whole before anything is stored: a document the
+    // reader cannot take fails the run, and the next fetch asks for the same days.
+    FetchedCamt camt;
+    if (result.camt) {
+        std::string error;
+        if (!TurnoverStore::ReadFetchedCamt(result, konto.currency, camt, error)) {
+            m_errorCode = ErrorReply;
+            m_errorText = FillText(99110, {PlainInMarkup(error)});
+            return;
+        }
+        turnovers = static_cast<int>(camt.booked.size() + camt.pending.size());
+    }
     m_received = turnovers;
     m_heading = HeadingReceived;
-    m_imported = TurnoverStore::ImportHbciResult(m_account, konto, result);
+    m_imported = TurnoverStore::ImportHbciResult(m_account, konto, result, result.camt ? &camt : nullptr);
     m_succeeded = true;
 }
 

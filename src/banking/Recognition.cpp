@@ -372,7 +372,8 @@ bool RecognizeTurnovers(uint32_t bankAccount, RecognitionLookups* lookups)
     {
         CBankingItem item;
         while (item.Next()) {
-            if (!item.m_booked && (bankAccount == 0 || item.m_bankAccount == bankAccount))
+            // A pending turnover may still change or vanish: rules leave it alone.
+            if (!item.m_booked && !item.m_pending && (bankAccount == 0 || item.m_bankAccount == bankAccount))
                 items.push_back(item);
         }
     }
@@ -452,6 +453,8 @@ bool RecognizeTurnovers(uint32_t bankAccount, RecognitionLookups* lookups)
 
 bool BookByRule(CBankingItem& item, const CRegel& rule, std::vector<uint32_t>* bookingIds)
 {
+    if (item.m_pending)
+        return false;
     return bookByRule(item, rule, CStammdaten().GetWaehrung(), bookingIds);
 }
 
@@ -467,7 +470,8 @@ AutoBookResult AutoBook(uint32_t bankAccount)
     {
         CBankingItem item;
         while (item.Next()) {
-            if (!item.m_booked && item.m_recognisedBy != 0 && (bankAccount == 0 || item.m_bankAccount == bankAccount))
+            if (!item.m_booked && !item.m_pending && item.m_recognisedBy != 0 &&
+                (bankAccount == 0 || item.m_bankAccount == bankAccount))
                 items.push_back(item);
         }
     }

@@ -90,7 +90,7 @@ std::vector<CRegel> LoadRules();
 bool RecognizeTurnovers(uint32_t bankAccount, RecognitionLookups* lookups = nullptr);
 
 // Books a turnover by a rule: the main booking (and for method 1 the fee booking), in the
-// main currency. Answers true when the main booking was made; method 3, a missing booking
+// main currency. Answers true when the main booking was made; a pending turnover, method 3, a missing booking
 // kind or an amount beyond the book's 32-bit cents answer false. The ids of the bookings
 // made are appended to bookingIds when given. The turnover's booked category is set in
 // item (not written).

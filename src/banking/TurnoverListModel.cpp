@@ -177,6 +177,22 @@ void TurnoverListModel::makeRow(const CBankingItem& item, const CellTexts& texts
         row.symbol = category.id ? category.symbol : -1;
     }
     cells[4] = amountCell(item.m_amount, item.m_fee, item.m_currency);
+    row.pending = item.m_pending != 0;
+    if (row.pending) {
+        // Every line of every cell grey, the state in place of a recognition mark.
+        cells[3] = LoadText(99000);
+        if (cells[4].rfind("<red>", 0) == 0)
+            cells[4].erase(0, 5);
+        for (std::string& cell : cells) {
+            std::string grey = "<gray>";
+            for (const char c : cell) {
+                grey += c;
+                if (c == '\n')
+                    grey += "<gray>";
+            }
+            cell = std::move(grey);
+        }
+    }
 }
 
 void TurnoverListModel::fill()
@@ -241,6 +257,8 @@ void TurnoverListModel::totals()
     m_income = m_expense = 0;
     m_recognised = 0;
     for (const TurnoverRow& row : m_rows) {
+        if (row.pending)
+            continue;
         if (row.amount >= 0)
             m_income += row.amount;
         else
@@ -384,6 +402,28 @@ std::string TurnoverDetailsText(const std::vector<uint32_t>& ids)
         text += line(226, PlainInMarkup(item.m_counterAccount));
         text += line(227, PlainInMarkup(item.m_counterBankCode));
     }
+    auto reference = [&](int label, const std::string& value) {
+        if (!value.empty())
+            text += line(label, PlainInMarkup(value));
+    };
+    reference(99006, item.m_ultimateDebtor);
+    reference(99007, item.m_ultimateCreditor);
+    const bool references = item.m_valueDate.isSet() || !item.m_bankReference.empty() || !item.m_endToEndId.empty() ||
+                            !item.m_customerReference.empty() || !item.m_mandateId.empty() ||
+                            !item.m_creditorId.empty() || !item.m_debtorId.empty();
+    if (references) {
+        text += "<br><h1>" + LoadText(99001) + "</h1><br><br>";
+        if (item.m_valueDate.isSet())
+            text += line(99002, FormatDate(item.m_valueDate));
+        reference(99003, item.m_bankReference);
+        reference(99004, item.m_endToEndId);
+        reference(99005, item.m_customerReference);
+        reference(99008, item.m_mandateId);
+        reference(99009, item.m_creditorId);
+        reference(99010, item.m_debtorId);
+    }
+    if (item.m_pending)
+        text += "<br>" + LoadText(99011) + "<br>";
     if (item.m_booked || item.m_bookedSum != 0) {
         text += "<br><green>" + LoadText(item.m_booked ? 237 : 241) + "</green><br>";
         const CategoryEntry& category = GetMasterData().categories.find(item.m_bookedCategory);

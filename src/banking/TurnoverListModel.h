@@ -28,6 +28,7 @@ struct TurnoverRow
     Date date;
     int64_t amount = 0; // amount plus fee: what the Betrag cell adds up to
     bool recognised = false;
+    bool pending = false; // not booked by the bank yet: shown grey, left out of the sums
     std::array<std::string, TurnoverColumnCount> cells;
 };
 

@@ -1,7 +1,8 @@
 #include "banking/TurnoverStore.h"
 
 #include "banking/BankingText.h"
-#include "banking/FetchedDuplicates.h"
+#include "banking/camt/CamtReader.h"
+#include "banking/StatementStore.h"
 #include "banking/fints/HbciApi.h"
 #include "banking/fints/HbciKonto.h"
 #include "base/MessageSink.h"
@@ -16,14 +17,6 @@ namespace TurnoverStore {
 namespace {
 
 constexpr unsigned DeleteQuestion = MessageStyle::OkCancel | MessageStyle::IconQuestion | MessageStyle::DefaultButton2;
-
-bool sameTexts(const CBankingItem& stored, const CHbciUmsatz& fetched)
-{
-    if (stored.m_uncleanedTexts)
-        return stored.m_purpose == fetched.purpose && stored.m_counterName == fetched.counterName;
-    return stored.m_purpose == CleanBankText(fetched.purpose) &&
-           stored.m_counterName == CleanBankText(fetched.counterName);
-}
 
 bool isTurnover(const CHbciUmsatz& e)
 {
@@ -70,7 +63,41 @@ void SaveHbciParams(CBankingKonto& account, const CHbciKonto& konto)
     account.m_hbciParams = std::move(entries);
 }
 
-TurnoverImport ImportHbciResult(CBankingKonto& account, const CHbciKonto& konto, const CHbciFetchResult& result)
+bool ReadFetchedCamt(const CHbciFetchResult& result, const std::string& defaultCurrency, FetchedCamt& out,
+                     std::string& error)
+{
+    out = FetchedCamt();
+    error.clear();
+    size_t number = 0;
+    for (const auto* list : {&result.camtBooked, &result.camtPending}) {
+        for (const std::string& bytes : *list) {
+            ++number;
+            CamtDocument doc;
+            if (!ReadCamt(bytes, doc, error)) {
+                error = "document " + std::to_string(number) + ": " + error;
+                out = FetchedCamt();
+                return false;
+            }
+            for (const CamtAccountReport& report : doc.reports)
+                for (const CamtEntry& entry : report.entries)
+                    out.refused += entry.refused ? 1 : 0;
+            for (CBankingItem& item : CamtTurnovers(doc)) {
+                if (item.m_currency.empty())
+                    item.m_currency = defaultCurrency;
+                StatementCandidate c;
+                c.receivedPurpose = item.m_purpose;
+                c.receivedName = item.m_counterName;
+                const bool isPending = item.m_pending != 0;
+                c.item = std::move(item);
+                (isPending ? out.pending : out.booked).push_back(std::move(c));
+            }
+        }
+    }
+    return true;
+}
+
+TurnoverImport ImportHbciResult(CBankingKonto& account, const CHbciKonto& konto, const CHbciFetchResult& result,
+                                const FetchedCamt* camt)
 {
     TurnoverImport outcome;
     SaveHbciParams(account, konto);
@@ -78,75 +105,37 @@ TurnoverImport ImportHbciResult(CBankingKonto& account, const CHbciKonto& konto,
     account.m_balances = {result.balance};
     account.addCurrency(konto.currency);
 
-    Date first;
-    Date last;
+    std::vector<StatementCandidate> booked;
     for (const CHbciUmsatz& e : result.entries) {
         if (!isTurnover(e))
-            continue;
-        if (!first.isSet() || e.date < first)
-            first = e.date;
-        if (!last.isSet() || e.date > last)
-            last = e.date;
-    }
-
-    StoreBatch batch;
-    // Collected first: records are rewritten while we go, which an iteration must not see.
-    std::vector<CBankingItem> stored;
-    {
-        CBankingItem item;
-        while (item.Next()) {
-            if (item.m_kind == BankKind::Hbci && item.m_bankAccount == account.m_id)
-                stored.push_back(item);
-        }
-    }
-    FetchedDuplicates duplicates(result.entries.size());
-    for (size_t i = 0; i < result.entries.size(); ++i) {
-        const CHbciUmsatz& e = result.entries[i];
-        if (isTurnover(e) && !e.amountTooLarge)
-            duplicates.add(e.date, e.amount, i);
-    }
-    for (CBankingItem& item : stored) {
-        if (item.m_new) {
-            item.m_new = 0;
-            item.Write();
-        }
-        if (!first.isSet() || item.m_date < first || item.m_date > last)
-            continue;
-        duplicates.dropFirst(item.m_date, item.m_amount, [&](size_t i) {
-            const CHbciUmsatz& e = result.entries[i];
-            return e.date == item.m_date && e.counterBankCode == item.m_counterBankCode &&
-                   e.counterAccount == item.m_counterAccount && sameTexts(item, e);
-        });
-    }
-
-    for (size_t i = 0; i < result.entries.size(); ++i) {
-        const CHbciUmsatz& e = result.entries[i];
-        if (duplicates.dropped(i) || !isTurnover(e))
             continue;
         if (e.amountTooLarge) {
             ++outcome.refused;
             continue;
         }
-        CBankingItem item;
-        item.m_kind = BankKind::Hbci;
-        item.m_bankAccount = account.m_id;
-        item.m_date = e.date;
-        item.m_amount = e.amount;
-        item.m_currency = e.currency.empty() ? konto.currency : e.currency;
-        item.m_transactionCode = e.transactionCode;
-        item.m_purpose = CleanBankText(e.purpose);
-        item.m_counterName = CleanBankText(e.counterName);
-        item.m_counterAccount = e.counterAccount;
-        item.m_counterBankCode = e.counterBankCode;
-        item.m_postingText = e.postingText;
-        item.m_new = 1;
-        if (!item.Add()) {
-            ++outcome.failed; // the fetch-from date stays, so the next fetch brings it again
-            continue;
-        }
-        account.addCurrency(item.m_currency);
-        ++outcome.added;
+        CBankingItem raw;
+        raw.m_date = e.date;
+        raw.m_amount = e.amount;
+        raw.m_currency = e.currency.empty() ? konto.currency : e.currency;
+        raw.m_transactionCode = e.transactionCode;
+        raw.m_purpose = e.purpose;
+        raw.m_counterName = e.counterName;
+        raw.m_counterAccount = e.counterAccount;
+        raw.m_counterBankCode = e.counterBankCode;
+        raw.m_postingText = e.postingText;
+        booked.push_back(MakeStatementCandidate(std::move(raw)));
     }
+    std::vector<StatementCandidate> pending;
+    if (camt) {
+        // A camt fetch reports the complete set of pending turnovers, even an empty one.
+        booked = camt->booked;
+        pending = camt->pending;
+        outcome.refused += camt->refused;
+    }
+    const StatementStoreResult stored = StoreStatement(account, std::move(booked), std::move(pending), camt != nullptr);
+    outcome.added = stored.added;
+    outcome.pending = stored.pendingAdded;
+    outcome.failed = stored.failed;
     // Only now that every turnover is in the book may the next fetch start later.
     if (outcome.failed == 0)
         account.m_fetchFrom = Date::today();

@@ -2,6 +2,7 @@
 
 #include "banking/BankingItem.h"
 #include "banking/BankingKonto.h"
+#include "banking/StatementStore.h"
 
 #include <cstdint>
 #include <string>
@@ -19,6 +20,15 @@ struct TurnoverImport
     // Turnovers the record store could not take. Then the account's fetch-from date stays
     // where it was, so that the next fetch brings them again (see FailedStoreText).
     int failed = 0;
+    int pending = 0; // pending turnovers now stored (camt)
+};
+
+// The turnovers of a fetch in camt form, read from its documents.
+struct FetchedCamt
+{
+    std::vector<StatementCandidate> booked;
+    std::vector<StatementCandidate> pending;
+    int refused = 0; // entries the reader refused (no date, an amount it cannot take)
 };
 
 // The bank accounts and turnovers of the book: loading them, importing a FinTS fetch
@@ -45,7 +55,18 @@ void SaveHbciParams(CBankingKonto& account, const CHbciKonto& konto);
 // fetched entry with the same amount, date, counterparty account and bank code, purpose
 // and name. Entries whose amount does not fit are refused. The account record itself is
 // not written (the caller does).
-TurnoverImport ImportHbciResult(CBankingKonto& account, const CHbciKonto& konto, const CHbciFetchResult& result);
+// With camt (read by ReadFetchedCamt from the same result) its booked and pending turnovers
+// are stored instead of the MT940 lines, and the stored pending turnovers of the account are
+// replaced by the fetched set.
+TurnoverImport ImportHbciResult(CBankingKonto& account, const CHbciKonto& konto, const CHbciFetchResult& result,
+                                const FetchedCamt* camt = nullptr);
+
+// Reads the camt documents of a fetch (booked and pending ones) into candidates; turnovers
+// without a currency get the default one. False with a message (English, naming the
+// document) when a document is not a camt document that is read here; then nothing may be
+// stored from the fetch.
+bool ReadFetchedCamt(const CHbciFetchResult& result, const std::string& defaultCurrency, FetchedCamt& out,
+                     std::string& error);
 
 // The new list's "remove": asks 242, then marks every turnover booked without a booking.
 // False when the user declined.

@@ -307,3 +307,30 @@ TEST_F(RecognitionBook, RuleFromTurnoverTakesItsFeatures)
     rule.m_useCounter = 1;
     EXPECT_TRUE(Matches(rule, t));
 }
+
+TEST_F(RecognitionBook, PendingTurnoversAreNeverBookedByRules)
+{
+    const uint32_t bank = addBankAccount();
+    const uint32_t booked = addTurnover(bank, Date(2, 12, 2026), -4550, "Miete Dezember");
+    CBankingItem pending = turnover(addTurnover(bank, Date(3, 12, 2026), -4550, "Miete Dezember"));
+    pending.m_pending = 1;
+    ASSERT_TRUE(pending.Write());
+    CRegel rule = bookingRule("Miete", rent);
+    rule.m_usePurpose = 1;
+    rule.m_purposeExpression = "miete";
+    ASSERT_TRUE(rule.Add());
+
+    EXPECT_TRUE(RecognizeTurnovers(0));
+    EXPECT_EQ(turnover(booked).m_recognisedBy, rule.m_id);
+    EXPECT_EQ(turnover(pending.m_id).m_recognisedBy, 0u);
+    // Even when an earlier pass marked it, the automatic booking leaves it.
+    pending = turnover(pending.m_id);
+    pending.m_recognisedBy = rule.m_id;
+    ASSERT_TRUE(pending.Write());
+    const AutoBookResult result = AutoBook(0);
+    EXPECT_EQ(result.count, 1);
+    EXPECT_EQ(turnover(booked).m_booked, 1);
+    EXPECT_EQ(turnover(pending.m_id).m_booked, 0);
+    CBankingItem direct = turnover(pending.m_id);
+    EXPECT_FALSE(BookByRule(direct, rule));
+}

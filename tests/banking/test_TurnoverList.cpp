@@ -85,6 +85,27 @@ TEST_F(TurnoverListBook, NewTurnoversInDateOrderWithTheirCells)
     EXPECT_EQ(ids(model), (std::vector<uint32_t>{salary, refund}));
 }
 
+TEST_F(TurnoverListBook, PendingTurnoverIsGreyMarkedAndOutOfTheSums)
+{
+    const uint32_t household = addCsvAccount("Haushalt");
+    addTurnover(household, Date(1, 12, 2026), -1000, "Brot");
+    CBankingItem pending = turnover(addTurnover(household, Date(2, 12, 2026), -4250, "Tanken\r\nKarte", "TANKSTELLE"));
+    pending.m_pending = 1;
+    ASSERT_TRUE(pending.Write());
+
+    TurnoverListModel model;
+    model.loadBankAccounts();
+    model.fill();
+    ASSERT_EQ(model.rowCount(), 2);
+    const TurnoverRow& row = model.rows()[1];
+    EXPECT_TRUE(row.pending);
+    const Cells expected = {"<gray>02.12.2026", "<gray>TANKSTELLE\n<gray>Tanken", "<gray>Haushalt\n<gray>",
+                            "<gray>vorgemerkt", "<gray>-42,50 EUR"};
+    EXPECT_EQ(row.cells, expected);
+    EXPECT_EQ(model.expenseTotal(), 1000);
+    EXPECT_EQ(model.recognisedCount(), 0);
+}
+
 TEST_F(TurnoverListBook, ManyTurnoversOnFewDaysKeepTheirStoredOrderWithinADay)
 {
     const uint32_t bank = addCsvAccount("Haushalt");

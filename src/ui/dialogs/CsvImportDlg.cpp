@@ -9,6 +9,7 @@
 #include "ui/UiText.h"
 #include "ui/dialogs/FileDialog.h"
 #include "ui/dialogs/LedgerDialogParts.h"
+#include "ui/dialogs/StatementFilePreview.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -156,7 +157,7 @@ void CUniCsvImportDlg::chooseFile()
     if (m_path.isEmpty() && m_account.m_csv.importPath.empty())
         folder = QDir::homePath();
     const QString filter =
-        plainId(29103) + QStringLiteral(" (*.txt *.csv *.TXT *.CSV);;") + plainId(29081) + QStringLiteral(" (*)");
+        plainId(29103) + QStringLiteral(" (*.txt *.csv *.TXT *.CSV *.xml *.XML *.zip *.ZIP *.sta *.STA *.mta *.MTA);;") + plainId(29081) + QStringLiteral(" (*)");
     const QString path = FileDialog::getOpenFileName(this, plainId(91502), folder, filter);
     if (!path.isEmpty())
         openFile(path);
@@ -171,6 +172,12 @@ bool CUniCsvImportDlg::openFile(const QString& path)
     }
     m_path = path;
     m_bytes = std::move(bytes);
+    m_statement = StatementFile();
+    if (RecognizeStatementFile(m_bytes) != StatementFileKind::None)
+        return openStatement(path);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_separator, m_encoding, m_firstLine, m_dateFormat, m_decimal,
+                                                      m_debitMark, m_creditMark, m_columns, m_saveProfile})
+        w->setEnabled(true);
     m_file = CsvText::decode(m_bytes);
     m_fileLabel->setText(path);
     std::string profile;
@@ -335,6 +342,19 @@ void CUniCsvImportDlg::accept()
         ShowMessageId(29114, Warning);
         return;
     }
+    if (isStatementFile()) {
+        const StatementImportResult imported = ImportStatementFile(m_account, m_bytes, "EUR");
+        if (!imported.ok) {
+            ShowMessage(FillText(99013, {PlainInMarkup(imported.error)}), Warning);
+            return;
+        }
+        ShowStatementImportResult(imported);
+        m_result = FileImportResult();
+        m_result.ok = true;
+        m_result.added = imported.stored.addedItems;
+        QDialog::accept();
+        return;
+    }
     readMappingControls();
     if (const int missing = MissingMappingMessage(m_settings)) {
         ShowMessageId(missing == 29110 ? 29110 : 29115, Warning);
@@ -348,4 +368,33 @@ void CUniCsvImportDlg::accept()
     if (!m_result.ok)
         return;
     QDialog::accept();
+}
+
+bool CUniCsvImportDlg::openStatement(const QString& path)
+{
+    std::string error;
+    StatementFile statement;
+    if (!ReadStatementFile(m_bytes, statement, error)) {
+        ShowMessage(FillText(99013, {PlainInMarkup(error)}), Warning);
+        m_path.clear();
+        m_bytes.clear();
+        m_file = CsvText::Decoded();
+        m_fileLabel->clear();
+        refresh();
+        return false;
+    }
+    m_statement = std::move(statement);
+    m_file = CsvText::Decoded();
+    m_fileLabel->setText(path);
+    // A statement carries its own structure: the mapping does not apply.
+    for (QWidget* w : std::initializer_list<QWidget*>{m_separator, m_encoding, m_firstLine, m_dateFormat, m_decimal,
+                                                      m_debitMark, m_creditMark, m_columns, m_saveProfile})
+        w->setEnabled(false);
+    m_columns->setRowCount(0);
+    m_columns->setColumnCount(0);
+    FillStatementPreview(m_preview, m_statement);
+    m_previewCount = static_cast<int>(m_statement.booked.size() + m_statement.pending.size());
+    m_status->setText(StatementPreviewStatus(m_statement));
+    m_import->setEnabled(true);
+    return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "banking/BankingKonto.h"
+#include "banking/StatementFile.h"
 #include "banking/csvimport/CsvImport.h"
 
 #include <QDialog>
@@ -35,12 +36,15 @@ public:
     const CsvImportSettings& settings() const { return m_settings; }
     int previewCount() const { return m_previewCount; }
     const FileImportResult& result() const { return m_result; }
+    // A statement file (camt, MT940) was opened: no mapping, the statement's own preview.
+    bool isStatementFile() const { return m_statement.kind != StatementFileKind::None; }
 
 public slots:
     void accept() override;
 
 private:
     void chooseFile();
+    bool openStatement(const QString& path);
     void showMapping();
     void readMappingControls();
     void refresh();
@@ -55,6 +59,7 @@ private:
     int m_previewCount = 0;
     bool m_updating = false;
     FileImportResult m_result;
+    StatementFile m_statement;
 
     QLabel* m_fileLabel = nullptr;
     QComboBox* m_separator = nullptr;

@@ -443,6 +443,10 @@ void CBankingDlg::manualBooking()
     CBankingItem item;
     if (!item.Read(ids.front()) || item.m_booked)
         return;
+    if (item.m_pending) {
+        ShowMessageId(99012, MessageStyle::Ok | MessageStyle::IconInformation);
+        return;
+    }
     if (item.m_chequeMark && item.m_recognisedBy) {
         CBuchung booking;
         if (!ManualBooking::PrepareCheque(item, booking))
