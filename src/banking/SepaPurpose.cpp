@@ -73,6 +73,9 @@ SepaPurpose SplitSepaPurpose(const std::string& text)
     for (size_t i = 0; i < joined.size(); ++i) {
         if (!(lineStart[i] || joined[i - 1] == ' '))
             continue;
+        // Every keyword has its "+" as fourth or fifth character.
+        if (!(i + 3 < joined.size() && (joined[i + 3] == '+' || (i + 4 < joined.size() && joined[i + 4] == '+'))))
+            continue;
         if (const Keyword* k = keywordAt(joined, i)) {
             hits.push_back({i, k});
             i += std::strlen(k->name) - 1;

@@ -159,7 +159,7 @@ TEST(CamtReader, NotificationWithTextsOutsideTheCodePage)
     EXPECT_EQ(items[0].m_amount, 1990);
     EXPECT_EQ(items[0].m_date, Date(3, 12, 2026)) << "a booking date-time gives its day";
     // Ł and ż have no Windows-1252 byte; ó has.
-    EXPECT_EQ(items[0].m_counterName, "?ukasz ?\xF3\xB3kiewski");
+    EXPECT_EQ(items[0].m_counterName, "?ukasz ?\xF3?kiewski");
     EXPECT_EQ(items[0].m_purpose, "Zwrot za bilety\r\nkoncert 12.12.");
 }
 

@@ -70,7 +70,7 @@ TEST(StatementCli, ImportsCamtZipAndMt940Once)
          "camt/statements-2026-11.zip",
          {"03.11.2026\t85000\tFamilie Nowak\tMiete November Whg. 3 links",
           "20.11.2026\t-4450\tKirchenchor St. Georg\tBeitrag 2026 Anna\\nBeitrag 2026 Paul",
-          "03.12.2026\t1990\t?ukasz ?\xC3\xB3\xC5\x82kiewski\tZwrot za bilety\\nkoncert 12.12."}},
+          "03.12.2026\t1990\t?ukasz ?\xC3\xB3?kiewski\tZwrot za bilety\\nkoncert 12.12."}},
         {"import-mt940",
          "mt940/swift-blocks.sta",
          {"04.12.2026\t-8999\tZahlungsdienst S\xC3\xBC" "d AG\tBestellung 77812 Pflanzen und Erde",

@@ -640,6 +640,7 @@ bool LooksLikeCamt(std::string_view data)
 std::vector<CBankingItem> CamtTurnovers(const CamtDocument& document)
 {
     std::vector<CBankingItem> items;
+    items.reserve(document.entryCount());
     for (const CamtAccountReport& report : document.reports) {
         for (const CamtEntry& e : report.entries) {
             if (e.refused || e.status == CamtEntry::Status::Other)
