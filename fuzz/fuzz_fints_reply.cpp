@@ -1,7 +1,8 @@
 // libFuzzer target: evaluation of a bank reply (payload extraction, result messages, sync,
-// balance and statement replies). The input is taken both as a whole reply and as the
+// balance and statement replies, camt statement replies and the camt parameters). The input is taken both as a whole reply and as the
 // payload of a well-formed envelope, so that the evaluation behind the envelope is reached.
 
+#include "banking/fints/CamtStatements.h"
 #include "banking/fints/HbciMessage.h"
 
 #include <cstddef>
@@ -19,14 +20,16 @@ std::string envelope(const std::string& payload)
 
 void evaluate(const std::string& reply)
 {
-    for (int kind = 0; kind < 3; ++kind) {
+    for (int kind = 0; kind < 4; ++kind) {
         CHbciVariables vars;
         vars.SetInt("itan", 942);
         vars.SetInt("942", 0);
         vars.SetText("kundensystemid", "0");
         vars.SetInt("hksal", 3);
         vars.SetInt("hkkaz", 3);
+        vars.SetInt("hkcaz", 3);
         bool ok = false;
+        CamtReplyData camt;
         switch (kind) {
         case 0:
             ok = EvaluateSyncReply(reply, vars);
@@ -34,8 +37,14 @@ void evaluate(const std::string& reply)
         case 1:
             ok = EvaluateBalanceReply(reply, vars);
             break;
-        default:
+        case 2:
             ok = EvaluateStatementReply(reply, vars);
+            break;
+        default:
+            ok = EvaluateCamtReply(reply, vars, camt);
+            for (const std::string& document : camt.booked)
+                if (document.empty())
+                    __builtin_trap();
             break;
         }
         if (ok && vars.Int("hirmscount") > 99)
@@ -50,6 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     evaluate(bytes);
     evaluate(envelope(bytes));
+    CHbciSegmentList segments;
+    segments.Parse(bytes);
+    CamtParameters params;
+    ReadCamtParameters(segments, "1234567", params);
+    if (params.version != 0 && params.formats.empty())
+        __builtin_trap();
     int cents = 0;
     const size_t comma = bytes.find('+');
     if (comma != std::string::npos)

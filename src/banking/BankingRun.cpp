@@ -2,6 +2,7 @@
 
 #include "banking/BankHelp.h"
 #include "banking/BankingText.h"
+#include "banking/PinStore.h"
 #include "banking/fints/HbciApi.h"
 #include "banking/fints/HbciMessage.h"
 #include "base/Folders.h"
@@ -28,19 +29,53 @@ void BankingRun::failWithMessages(const std::vector<std::string>& messages)
         m_cancelled = true;
         return;
     }
-    const int first = messages.empty() ? 0 : ResultCode(messages.front());
-    if (first == ErrorNoTan || first == ErrorApprovalTimeout) {
-        fail(first, first == ErrorNoTan ? 94110 : 94111);
+    // The bank's refusal is its first message of 9000 or above; what comes before it are
+    // the answers of the dialog's earlier, successful replies.
+    size_t refusal = messages.size();
+    for (size_t i = 0; i < messages.size(); ++i) {
+        const int code = ResultCode(messages[i]);
+        if (code >= 9000 && code < 10000) {
+            refusal = i;
+            break;
+        }
+    }
+    if (refusal == messages.size()) {
+        // The client's own failure: the last one is the reason the dialog ended.
+        int local = 0;
+        for (const std::string& message : messages)
+            if (ResultCode(message) > 10000)
+                local = ResultCode(message);
+        switch (local) {
+        case ErrorAccountData:
+            fail(local, 29094);
+            break;
+        case ErrorNoTan:
+            fail(local, 94110);
+            break;
+        case ErrorApprovalTimeout:
+            fail(local, 94111);
+            break;
+        case ErrorCertificate:
+            fail(local, 99103);
+            break;
+        case ErrorTransfer:
+            fail(local, 99104);
+            break;
+        case ErrorReply:
+            fail(local, 99105);
+            break;
+        default:
+            // No connection could be made (10002, 10003), or nothing at all is known.
+            fail(ErrorConnection, 29095);
+            break;
+        }
         return;
     }
-    if (first < 9000 || first >= 10000) {
-        fail(ErrorConnection, 29095);
-        return;
-    }
-    m_errorCode = first;
+    m_errorCode = ResultCode(messages[refusal]);
     m_errorText.clear();
     std::vector<std::string> shown;
-    for (const std::string& message : messages) {
+    for (size_t i = refusal; i < messages.size(); ++i) {
+        const std::string& message = messages[i];
         // The global message often repeats as a detail message; it is listed once.
         if (std::find(shown.begin(), shown.end(), message) != shown.end())
             continue;
@@ -53,8 +88,8 @@ void BankingRun::failWithMessages(const std::vector<std::string>& messages)
     }
     // What the codes mean, once each, in the order the bank listed them.
     std::vector<int> explained;
-    for (const std::string& message : messages) {
-        const int code = ResultCode(message);
+    for (size_t i = refusal; i < messages.size(); ++i) {
+        const int code = ResultCode(messages[i]);
         const std::string text = RefusalExplanation(code);
         if (text.empty() || std::find(explained.begin(), explained.end(), code) != explained.end())
             continue;
@@ -65,9 +100,36 @@ void BankingRun::failWithMessages(const std::vector<std::string>& messages)
     }
 }
 
+bool RefusesPin(const std::vector<std::string>& messages)
+{
+    for (const std::string& message : messages) {
+        const int code = ResultCode(message);
+        if (code == 9340 || code == 9942 || code == 9931)
+            return true;
+    }
+    return false;
+}
+
+void BankingRun::forgetRefusedPin(const CHbciKonto& konto)
+{
+    if (m_cancelled || !RefusesPin(konto.messages))
+        return;
+    PinStore& store = GetPinStore();
+    std::string kept;
+    // Only the PIN that was sent: a PIN typed in for this run leaves a kept one alone.
+    if (!store.lookup(konto.bankCode, konto.userId, kept) || kept != konto.pin())
+        return;
+    std::fill(kept.begin(), kept.end(), '\0');
+    if (!store.remove(konto.bankCode, konto.userId))
+        return;
+    m_pinForgotten = true;
+    m_errorText += "<br>" + LoadText(99102) + "<br>";
+}
+
 std::string RefusalExplanation(int code)
 {
-    static const std::pair<int, int> texts[] = {{9010, 94120}, {9078, 94121}, {9800, 94122}, {9340, 94123},
+    // 9340 comes first of all from a mistyped PIN, so its explanation says that first.
+    static const std::pair<int, int> texts[] = {{9010, 94120}, {9078, 94121}, {9800, 94122}, {9340, 99101},
                                                 {9942, 94124}, {9931, 94125}, {3938, 94126}, {9210, 94127},
                                                 {9075, 94128}, {9941, 94129}};
     for (const auto& [bankCode, textId] : texts)
@@ -101,6 +163,7 @@ void BankingRun::run()
         if (!api.Synchronize(konto, vars, transport)) {
             m_transportError = api.lastTransportError();
             failWithMessages(konto.messages);
+            forgetRefusedPin(konto);
             return;
         }
         api.EndFintsDialog(transport, vars);
@@ -119,6 +182,7 @@ void BankingRun::run()
     if (!api.FetchTurnovers(konto, result)) {
         m_transportError = api.lastTransportError();
         failWithMessages(konto.messages);
+        forgetRefusedPin(konto);
         return;
     }
     // A cancel that came while the last reply arrived still wins: nothing is stored and the
@@ -130,9 +194,21 @@ void BankingRun::run()
     int turnovers = 0;
     for (const CHbciUmsatz& entry : result.entries)
         turnovers += entry.kind == 2 ? 1 : 0;
+    // Statements in camt form are read whole before anything is stored: a document the
+    // reader cannot take fails the run, and the next fetch asks for the same days.
+    FetchedCamt camt;
+    if (result.camt) {
+        std::string error;
+        if (!TurnoverStore::ReadFetchedCamt(result, konto.currency, camt, error)) {
+            m_errorCode = ErrorReply;
+            m_errorText = FillText(99110, {PlainInMarkup(error)});
+            return;
+        }
+        turnovers = static_cast<int>(camt.booked.size() + camt.pending.size());
+    }
     m_received = turnovers;
     m_heading = HeadingReceived;
-    m_imported = TurnoverStore::ImportHbciResult(m_account, konto, result);
+    m_imported = TurnoverStore::ImportHbciResult(m_account, konto, result, result.camt ? &camt : nullptr);
     m_succeeded = true;
 }
 

@@ -3,6 +3,7 @@
 #include "banking/BankingKonto.h"
 #include "banking/TurnoverStore.h"
 #include "banking/fints/FintsConfig.h"
+#include "banking/fints/HbciKonto.h"
 #include "banking/fints/TanSupport.h"
 
 #include <atomic>
@@ -25,6 +26,11 @@ public:
     static constexpr int ErrorConnection = 10002;  // text 29095
     static constexpr int ErrorNoTan = 10006;       // no TAN given, approval refused in the app
     static constexpr int ErrorApprovalTimeout = 10007;
+    // A connection that was made but broke, a reply that could not be read, and a bank
+    // whose certificate could not be verified: each says so, none blames the Internet.
+    static constexpr int ErrorTransfer = 10004;
+    static constexpr int ErrorReply = 10005;
+    static constexpr int ErrorCertificate = 10008;
     // The heading once the turnovers have arrived (turnoversReceived() tells how many).
     static constexpr int HeadingReceived = 94103;
 
@@ -51,12 +57,16 @@ public:
     int errorCode() const { return m_errorCode; }
     const std::string& errorText() const { return m_errorText; }
     const TurnoverImport& imported() const { return m_imported; }
+    // The bank called the PIN wrong and the kept PIN was that one: it was removed from the
+    // secret store, so that it is never sent again and the next fetch asks.
+    bool pinForgotten() const { return m_pinForgotten; }
     // The transport's description of the last failure (diagnostics).
     const std::string& transportError() const { return m_transportError; }
 
 private:
     void failWithMessages(const std::vector<std::string>& messages);
     void fail(int code, int textId);
+    void forgetRefusedPin(const CHbciKonto& konto);
 
     CBankingKonto& m_account;
     FintsConfig m_config;
@@ -67,6 +77,7 @@ private:
     std::atomic<int> m_received{0};
     bool m_succeeded = false;
     bool m_cancelled = false;
+    bool m_pinForgotten = false;
     int m_errorCode = 0;
     std::string m_errorText;
     std::string m_transportError;
@@ -76,6 +87,9 @@ private:
 // What a refusal of the bank means and what the user can do (markup), for the codes
 // banks commonly answer with; "" for others.
 std::string RefusalExplanation(int code);
+
+// Whether the bank's messages say that the PIN is wrong (9340, 9942, 9931).
+bool RefusesPin(const std::vector<std::string>& messages);
 
 // The error report's text (29085 with account name and code, followed by the error text).
 std::string BankingErrorReport(const std::string& accountName, int code, const std::string& errorText);

@@ -3,6 +3,7 @@
 #include "banking/BankingKonto.h"
 #include "banking/fints/HbciKonto.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <libsecret/secret.h>
 
@@ -141,4 +142,22 @@ bool FindPinForRun(CBankingKonto& account)
         return false;
     account.m_typedPin = pin;
     return true;
+}
+
+bool HasKeptPin(const CBankingKonto& account)
+{
+    if (account.m_kind != BankKind::Hbci || account.m_hbciParams.size() <= CHbciKonto::UserId)
+        return false;
+    std::string pin;
+    const bool kept = GetPinStore().lookup(account.m_hbciParams[CHbciKonto::BankCode],
+                                           account.m_hbciParams[CHbciKonto::UserId], pin);
+    std::fill(pin.begin(), pin.end(), '\0');
+    return kept;
+}
+
+bool ForgetKeptPin(const CBankingKonto& account)
+{
+    if (!HasKeptPin(account))
+        return false;
+    return GetPinStore().remove(account.m_hbciParams[CHbciKonto::BankCode], account.m_hbciParams[CHbciKonto::UserId]);
 }

@@ -37,3 +37,9 @@ bool MovePinOutOfRecord(CBankingKonto& account);
 // then put into the account's typed-in PIN for the run). False when neither exists with at
 // least 5 characters: the PIN must be asked.
 bool FindPinForRun(CBankingKonto& account);
+
+// Whether a PIN is kept for the HBCI account (by its bank code and user id).
+bool HasKeptPin(const CBankingKonto& account);
+// Removes the account's kept PIN from the secret store (the account dialog's "forget");
+// false when none was kept or the store could not be reached. The next fetch asks.
+bool ForgetKeptPin(const CBankingKonto& account);

@@ -332,7 +332,8 @@ StatementImportResult ImportStatementFile(CBankingKonto& account, std::string_vi
     }
     result.stored =
         StoreStatement(account, result.file.booked, result.file.pending, result.file.reportsPending);
-    if (last.isSet())
+    // A turnover the store could not take keeps the date, so that it is not skipped later.
+    if (last.isSet() && result.stored.failed == 0)
         account.m_fetchFrom = last;
     account.Write();
     return result;

@@ -129,8 +129,10 @@ StatementStoreResult StoreStatement(CBankingKonto& account, std::vector<Statemen
         it.m_bankAccount = account.m_id;
         it.m_new = 1;
         it.m_pending = isPending ? 1 : 0;
-        if (!it.Add())
-            return false; // the store has told the user; the next statement brings it again
+        if (!it.Add()) {
+            ++result.failed; // the store has told the user; the next statement brings it again
+            return false;
+        }
         account.addCurrency(it.m_currency);
         result.addedItems.push_back(it);
         return true;

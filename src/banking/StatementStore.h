@@ -31,6 +31,7 @@ struct StatementStoreResult
     int duplicates = 0;     // booked turnovers already stored
     int pendingAdded = 0;   // pending turnovers now stored
     int pendingRemoved = 0; // stored pending turnovers gone (replaced, or booked meanwhile)
+    int failed = 0;         // turnovers the record store could not take
     std::vector<CBankingItem> addedItems; // booked and pending, as stored
 };
 

@@ -1,6 +1,7 @@
 #include "banking/TurnoverStore.h"
 
 #include "banking/BankingText.h"
+#include "banking/camt/CamtReader.h"
 #include "banking/StatementStore.h"
 #include "banking/fints/HbciApi.h"
 #include "banking/fints/HbciKonto.h"
@@ -62,14 +63,47 @@ void SaveHbciParams(CBankingKonto& account, const CHbciKonto& konto)
     account.m_hbciParams = std::move(entries);
 }
 
-TurnoverImport ImportHbciResult(CBankingKonto& account, const CHbciKonto& konto, const CHbciFetchResult& result)
+bool ReadFetchedCamt(const CHbciFetchResult& result, const std::string& defaultCurrency, FetchedCamt& out,
+                     std::string& error)
+{
+    out = FetchedCamt();
+    error.clear();
+    size_t number = 0;
+    for (const auto* list : {&result.camtBooked, &result.camtPending}) {
+        for (const std::string& bytes : *list) {
+            ++number;
+            CamtDocument doc;
+            if (!ReadCamt(bytes, doc, error)) {
+                error = "document " + std::to_string(number) + ": " + error;
+                out = FetchedCamt();
+                return false;
+            }
+            for (const CamtAccountReport& report : doc.reports)
+                for (const CamtEntry& entry : report.entries)
+                    out.refused += entry.refused ? 1 : 0;
+            for (CBankingItem& item : CamtTurnovers(doc)) {
+                if (item.m_currency.empty())
+                    item.m_currency = defaultCurrency;
+                StatementCandidate c;
+                c.receivedPurpose = item.m_purpose;
+                c.receivedName = item.m_counterName;
+                const bool isPending = item.m_pending != 0;
+                c.item = std::move(item);
+                (isPending ? out.pending : out.booked).push_back(std::move(c));
+            }
+        }
+    }
+    return true;
+}
+
+TurnoverImport ImportHbciResult(CBankingKonto& account, const CHbciKonto& konto, const CHbciFetchResult& result,
+                                const FetchedCamt* camt)
 {
     TurnoverImport outcome;
     SaveHbciParams(account, konto);
     account.m_balanceCurrencies = {konto.currency};
     account.m_balances = {result.balance};
     account.addCurrency(konto.currency);
-    account.m_fetchFrom = Date::today();
 
     std::vector<StatementCandidate> booked;
     for (const CHbciUmsatz& e : result.entries) {
@@ -97,7 +131,20 @@ TurnoverImport ImportHbciResult(CBankingKonto& account, const CHbciKonto& konto,
         raw.m_postingText = e.postingText;
         booked.push_back(MakeStatementCandidate(std::move(raw)));
     }
-    outcome.added = StoreStatement(account, std::move(booked), {}, false).added;
+    std::vector<StatementCandidate> pending;
+    if (camt) {
+        // A camt fetch reports the complete set of pending turnovers, even an empty one.
+        booked = camt->booked;
+        pending = camt->pending;
+        outcome.refused += camt->refused;
+    }
+    const StatementStoreResult stored = StoreStatement(account, std::move(booked), std::move(pending), camt != nullptr);
+    outcome.added = stored.added;
+    outcome.pending = stored.pendingAdded;
+    outcome.failed = stored.failed;
+    // Only now that every turnover is in the book may the next fetch start later.
+    if (outcome.failed == 0)
+        account.m_fetchFrom = Date::today();
     return outcome;
 }
 
@@ -158,6 +205,14 @@ bool DeleteBankAccounts(const std::vector<uint32_t>& ids)
         item.Write();
     }
     return true;
+}
+
+std::string FailedStoreText(const TurnoverImport& outcome, const std::string& accountName)
+{
+    if (outcome.failed <= 0)
+        return {};
+    return FillText(99106, {std::to_string(outcome.failed), std::to_string(outcome.failed + outcome.added),
+                            PlainInMarkup(accountName)});
 }
 
 std::string RefusedTurnoversText(int refused, const std::string& accountName)

@@ -2,6 +2,7 @@
 
 #include "banking/BankingItem.h"
 #include "banking/BankingKonto.h"
+#include "banking/StatementStore.h"
 
 #include <cstdint>
 #include <string>
@@ -19,9 +20,18 @@ struct TurnoverImport
     // Lines of the statement data of the turnovers refused because amount or date could not
     // be read; they count in refused as well.
     std::vector<int> unreadableLines;
-    // Turnovers the store could not write (a full disk): the store has said why; a command
-    // must not report success.
+    // Turnovers the record store could not take. Then the account's fetch-from date stays
+    // where it was, so that the next fetch brings them again (see FailedStoreText).
     int failed = 0;
+    int pending = 0; // pending turnovers now stored (camt)
+};
+
+// The turnovers of a fetch in camt form, read from its documents.
+struct FetchedCamt
+{
+    std::vector<StatementCandidate> booked;
+    std::vector<StatementCandidate> pending;
+    int refused = 0; // entries the reader refused (no date, an amount it cannot take)
 };
 
 // The bank accounts and turnovers of the book: loading them, importing a FinTS fetch
@@ -41,13 +51,25 @@ bool LoadHbciParams(const CBankingKonto& account, CHbciKonto& konto);
 void SaveHbciParams(CBankingKonto& account, const CHbciKonto& konto);
 
 // Takes a successful fetch into the book: the access parameters and balance into the
-// account, the fetch-from date set to today, every stored turnover of the account loses
+// account, the fetch-from date set to today once every fetched turnover is stored (a
+// turnover the store refuses keeps the date where it was), every stored turnover of the account loses
 // its new flag, and every fetched turnover that is not stored yet becomes a new record.
 // A stored turnover whose date lies in the window of the fetched ones cancels at most one
 // fetched entry with the same amount, date, counterparty account and bank code, purpose
 // and name. Entries whose amount does not fit are refused. The account record itself is
 // not written (the caller does).
-TurnoverImport ImportHbciResult(CBankingKonto& account, const CHbciKonto& konto, const CHbciFetchResult& result);
+// With camt (read by ReadFetchedCamt from the same result) its booked and pending turnovers
+// are stored instead of the MT940 lines, and the stored pending turnovers of the account are
+// replaced by the fetched set.
+TurnoverImport ImportHbciResult(CBankingKonto& account, const CHbciKonto& konto, const CHbciFetchResult& result,
+                                const FetchedCamt* camt = nullptr);
+
+// Reads the camt documents of a fetch (booked and pending ones) into candidates; turnovers
+// without a currency get the default one. False with a message (English, naming the
+// document) when a document is not a camt document that is read here; then nothing may be
+// stored from the fetch.
+bool ReadFetchedCamt(const CHbciFetchResult& result, const std::string& defaultCurrency, FetchedCamt& out,
+                     std::string& error);
 
 // The new list's "remove": asks 242, then marks every turnover booked without a booking.
 // False when the user declined.
@@ -62,5 +84,8 @@ bool DeleteBankAccounts(const std::vector<uint32_t>& ids);
 std::string RefusedTurnoversText(int refused, const std::string& accountName);
 // The same for a FinTS import, naming the lines that could not be read.
 std::string RefusedTurnoversText(const TurnoverImport& import, const std::string& accountName);
+// The message for turnovers the store could not take (empty for 0): the fetch-from date
+// stayed, the next fetch asks for them again.
+std::string FailedStoreText(const TurnoverImport& outcome, const std::string& accountName);
 
 } // namespace TurnoverStore

@@ -308,6 +308,9 @@ int fetchOne(const std::string& cmd, CBankingKonto& account, const std::string& 
     if (!refused.empty())
         std::fprintf(stderr, "%s\n", plainMessageText(refused).c_str());
     std::printf("%u\t%s\t%d new\n", account.m_id, cp1252ToUtf8(account.m_name).c_str(), run.imported().added);
+    const std::string failed = TurnoverStore::FailedStoreText(run.imported(), account.m_name);
+    if (!failed.empty())
+        std::fprintf(stderr, "%s\n", cp1252ToUtf8(failed).c_str());
     // Turnovers left out or not written, or an account whose fetch date could not be kept,
     // are a failure a script must see, though the others are stored.
     if (run.imported().failed > 0 || !accountKept)

@@ -3,7 +3,9 @@
 // Both print one tab-separated line per statement entry:
 //   kind, date, amount in cents, currency, transaction code, counterparty name, account,
 //   bank code, posting text, purpose (lines joined by "|").
+// Kind 1 is a balance line, 2 a booked turnover, 3 a pending one (camt statements only).
 
+#include "banking/TurnoverStore.h"
 #include "banking/fints/HbciApi.h"
 #include "banking/fints/Mt940Parser.h"
 #include "base/Cp1252.h"
@@ -124,6 +126,24 @@ int fetchCommand(CliContext& context)
         return ExitFailure;
     }
     std::printf("balance\t%d\t%s\n", result.balance, cell(konto.currency).c_str());
+    if (result.camt) {
+        // Statements in camt form: booked turnovers as kind 2, pending ones as kind 3.
+        FetchedCamt camt;
+        std::string error;
+        if (!TurnoverStore::ReadFetchedCamt(result, konto.currency, camt, error))
+            return complain(name, ExitFailure, "the bank's camt statements could not be read: " + error);
+        for (const auto* list : {&camt.booked, &camt.pending}) {
+            for (const StatementCandidate& c : *list) {
+                const CBankingItem& t = c.item;
+                printEntry(list == &camt.booked ? 2 : 3, t.m_date, t.m_amount, t.m_currency, t.m_transactionCode,
+                           c.receivedName, t.m_counterAccount, t.m_counterBankCode, t.m_postingText,
+                           c.receivedPurpose);
+            }
+        }
+        if (camt.refused > 0)
+            std::fprintf(stderr, "zaldero-cli %s: %d entries of the statements were refused\n", name, camt.refused);
+        return 0;
+    }
     for (const auto& e : result.entries) {
         if (!e.date.isSet())
             continue;

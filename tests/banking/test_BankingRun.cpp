@@ -9,10 +9,12 @@
 #include "banking/Recognition.h"
 #include "banking/TurnoverListModel.h"
 #include "banking/fints/HbciKonto.h"
+#include "banking/fints/HbciMessage.h"
 #include "base/Cp1252.h"
 #include "base/StringTable.h"
 #include "store/Buchung.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -269,4 +271,105 @@ TEST_F(BankingRunBook, RefusedProductIdAndMissingTanAreExplained)
         EXPECT_EQ(run->errorText(), LoadText(94110));
         EXPECT_TRUE(TurnoverStore::LoadTurnovers(id).empty());
     }
+}
+
+TEST_F(BankingRunBook, ARefusedJobShowsTheBanksMessageAndTheInternetOnlyWithoutConnection)
+{
+    // A bank that refused HKKAZ with 9010 after a successful balance request was reported
+    // as "Fehler beim Verbinden ... Internetverbindung": the report looked at the balance
+    // reply's message. Now the refusal decides, and each local failure says what it was.
+    const struct
+    {
+        const char* scenario;
+        bool trusted;
+        int code;
+        std::string start; // how the text begins
+        int explained;     // a refusal explained, 0 for none
+    } cases[] = {
+        {"kaz9010", true, 9050,
+         "9050 Die Nachricht enthaelt Fehler.<br>9010 Gesch\xE4" "ftsvorfall wird nicht unterst\xFCtzt.<br>", 9010},
+        {"ok", false, BankingRun::ErrorCertificate, LoadText(99103), 0},
+        {"drop", true, BankingRun::ErrorTransfer, LoadText(99104), 0},
+        {"notfints", true, BankingRun::ErrorReply, LoadText(99105), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        MockBank bank(c.scenario);
+        ASSERT_TRUE(bank.isRunning());
+        const uint32_t id = addBankAccount(bank.url());
+        CBankingKonto account;
+        ASSERT_TRUE(account.Read(id));
+        account.m_typedPin = "Pin4711x";
+        FintsConfig conf = config();
+        if (!c.trusted)
+            conf.caFile.clear(); // the test's certificate is not one the system trusts
+        BankingRun run(account, conf, false);
+        run.run();
+        EXPECT_FALSE(run.succeeded());
+        EXPECT_EQ(run.errorCode(), c.code);
+        EXPECT_EQ(run.errorText().rfind(c.start, 0), 0u) << run.errorText();
+        EXPECT_EQ(run.errorText().find(LoadText(29095)), std::string::npos);
+        if (c.explained)
+            EXPECT_NE(run.errorText().find(RefusalExplanation(c.explained)), std::string::npos);
+        else
+            EXPECT_EQ(run.errorText(), c.start);
+        if (!c.trusted) {
+            EXPECT_TRUE(bank.requests().empty());
+            EXPECT_NE(ReadFile(m_dir + "/protokoll.txt").find("10008,Das Zertifikat des Bankrechners"), std::string::npos)
+                << "the log says why nothing was sent";
+        }
+    }
+}
+
+TEST_F(BankingRunBook, ABankOfferingOnlyCamtDeliversBookedAndPendingTurnovers)
+{
+    // The bank refuses HKKAZ with 9010 and offers HKCAZ only; its statements come in two
+    // pages of camt.052 documents, the second with a pending turnover.
+    MockBank bank("camt");
+    ASSERT_TRUE(bank.isRunning());
+    const uint32_t id = addBankAccount(bank.url());
+    CBankingKonto account;
+    auto run = runFor(id, account);
+    ASSERT_TRUE(run->succeeded()) << run->errorText() << " " << run->transportError();
+    EXPECT_EQ(run->imported().added, 3);
+    EXPECT_EQ(run->imported().pending, 1);
+    EXPECT_EQ(account.m_fetchFrom, Date(15, 12, 2026));
+    for (const auto& r : bank.requests())
+        for (const auto& job : r.jobs)
+            EXPECT_NE(job, "HKKAZ");
+
+    const struct
+    {
+        Date date;
+        int amount;
+        const char* name;
+        const char* purpose;
+        bool pending;
+    } expected[] = {
+        {Date(1, 12, 2026), -4550, "Hausverwaltung M\xFCller GmbH", "Miete Dezember Wohnung 3", false},
+        {Date(2, 12, 2026), 120000, "Arbeitgeber AG", "Gehalt Dezember", false},
+        {Date(3, 12, 2026), -450, "B\xE4" "ckerei Korn", "Kartenzahlung", false},
+        {Date(16, 12, 2026), -1999, "Buchladen am Markt", "Bestellung 4711", true},
+    };
+    auto stored = TurnoverStore::LoadTurnovers(id);
+    ASSERT_EQ(stored.size(), 4u);
+    std::sort(stored.begin(), stored.end(), [](const CBankingItem& a, const CBankingItem& b) { return a.m_date < b.m_date; });
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(stored[i].m_date, expected[i].date);
+        EXPECT_EQ(stored[i].m_amount, expected[i].amount);
+        EXPECT_EQ(stored[i].m_counterName, expected[i].name);
+        EXPECT_EQ(stored[i].m_purpose, expected[i].purpose);
+        EXPECT_EQ(stored[i].m_pending != 0, expected[i].pending);
+        EXPECT_EQ(stored[i].m_currency, "EUR");
+    }
+
+    // The same days again: nothing booked is added twice, the pending one is replaced by
+    // the bank's set (the same one), not doubled.
+    account.m_fetchFrom = Date(1, 12, 2026);
+    ASSERT_TRUE(account.Write());
+    run = runFor(id, account);
+    ASSERT_TRUE(run->succeeded()) << run->errorText();
+    EXPECT_EQ(run->imported().added, 0);
+    EXPECT_EQ(TurnoverStore::LoadTurnovers(id).size(), 4u);
 }

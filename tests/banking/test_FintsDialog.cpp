@@ -290,7 +290,7 @@ TEST_F(FintsDialog, FailuresLeaveTheirReasonInTheMessages)
     }
 }
 
-TEST_F(FintsDialog, UnreachableOrUntrustedBankIsAConnectionFailure)
+TEST_F(FintsDialog, UnreachableBankIsAConnectionFailureAndAnUntrustedOneACertificateFailure)
 {
     MockBank bank("ok");
     FintsConfig noCa = config();
@@ -303,7 +303,7 @@ TEST_F(FintsDialog, UnreachableOrUntrustedBankIsAConnectionFailure)
         CHbciFetchResult result;
         EXPECT_FALSE(api.FetchTurnovers(k, result));
         ASSERT_EQ(k.messages.size(), 1u);
-        EXPECT_EQ(k.messages[0], HbciLocalError::Connect);
+        EXPECT_EQ(k.messages[0], untrusted ? HbciLocalError::Certificate : HbciLocalError::Connect);
     }
     EXPECT_TRUE(bank.requests().empty());
 }

@@ -29,9 +29,12 @@ TEST(FintsKonto, EntriesRoundTripAndDefaults)
     CHbciKonto fresh;
     EXPECT_EQ(fresh.fetchFrom, Date(1, 12, 2026));
     const std::vector<std::string> saved = fresh.Save();
-    // Entry 20 (the bank's HKTAN version) was added later; older books have 20 entries.
-    ASSERT_EQ(saved.size(), 21u);
+    // Entries 20 and on (the bank's HKTAN version, its camt offer, its approval limits)
+    // were added later; older books have 20 or 21 entries.
+    ASSERT_EQ(saved.size(), 26u);
     EXPECT_EQ(saved[20], "0");
+    EXPECT_EQ(saved[21], "0");
+    EXPECT_EQ(saved[22], "");
     EXPECT_EQ(saved[10], "220");
     EXPECT_EQ(saved[11], "999");
     EXPECT_EQ(saved[12], "5");

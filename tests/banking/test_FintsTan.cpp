@@ -48,6 +48,15 @@ public:
     int approvalsEnded = 0;
 };
 
+// Time that passes only by sleeping: the approval waits take no real time.
+class FakeClock : public FintsClock
+{
+public:
+    std::chrono::steady_clock::time_point now() override { return m_now; }
+    void sleepFor(std::chrono::milliseconds duration) override { m_now += duration; }
+    std::chrono::steady_clock::time_point m_now{};
+};
+
 class FintsTan : public ::testing::Test
 {
 protected:
@@ -63,6 +72,7 @@ protected:
         c.transferTimeoutSeconds = 20;
         c.stallSeconds = 10;
         c.tanHandler = &user;
+        c.clock = &clock;
         return c;
     }
 
@@ -103,8 +113,17 @@ protected:
         return n;
     }
 
+    static int statusRequests(const std::vector<MockBank::Request>& requests)
+    {
+        int n = 0;
+        for (const auto& r : requests)
+            n += r.jobs == std::vector<std::string>{"HKTAN"};
+        return n;
+    }
+
     TempDir dir;
     ScriptedTan user;
+    FakeClock clock;
 };
 
 } // namespace
@@ -287,6 +306,52 @@ TEST_F(FintsTan, ApprovalInTheAppIsAwaitedWithACountdown)
     EXPECT_LE(user.countdown.back(), user.countdown.front());
     EXPECT_LE(user.countdown.front(), 300);
     EXPECT_EQ(user.approvalsEnded, 2);
+}
+
+TEST_F(FintsTan, ApprovalKeepsToTheBanksLimitsInDialogsWithoutParameterData)
+{
+    // The bank sends its parameter data (4 status requests, 3 s before the first, 2 s
+    // between) only when the account synchronises, and ends the dialog with 9951 when asked
+    // a fifth time. The limits are kept with the account and count in every later dialog;
+    // before they were kept, a later fetch asked up to 100 times every 2 s.
+    MockBank syncing("psd2-syncbpd");
+    ASSERT_TRUE(syncing.isRunning());
+    CHbciKonto k = konto(syncing, 946);
+    k.systemId.clear();
+    {
+        CHbciApi api(config());
+        CHbciVariables vars;
+        CHbciTransport transport(config());
+        ASSERT_TRUE(api.Synchronize(k, vars, transport)) << (k.messages.empty() ? "" : k.messages.back());
+        api.EndFintsDialog(transport, vars);
+    }
+    EXPECT_EQ(k.approvalPolls, 4);
+    EXPECT_EQ(k.approvalFirstWait, 3);
+    EXPECT_EQ(k.approvalNextWait, 2);
+    EXPECT_EQ(statusRequests(syncing.requests()), 3) << "approved on the third status request";
+    ASSERT_FALSE(user.countdown.empty());
+    EXPECT_EQ(user.countdown.front(), 3 + 3 * 2) << "the countdown runs to the last status request allowed";
+
+    CHbciKonto later;
+    ASSERT_TRUE(later.Load(k.Save()));
+    MockBank never("psd2-syncbpd-never");
+    ASSERT_TRUE(never.isRunning());
+    later.url = never.url();
+    later.typedPin = kPin;
+    user.countdown.clear();
+    CHbciApi api(config());
+    CHbciFetchResult result;
+    const auto start = clock.now();
+    EXPECT_FALSE(api.FetchTurnovers(later, result));
+    EXPECT_EQ(statusRequests(never.requests()), 4);
+    ASSERT_FALSE(later.messages.empty());
+    EXPECT_EQ(later.messages.back(), HbciLocalError::ApprovalTimeout);
+    for (const auto& m : later.messages)
+        EXPECT_NE(ResultCode(m), 9951) << m;
+    ASSERT_FALSE(user.countdown.empty());
+    EXPECT_EQ(user.countdown.front(), 9);
+    EXPECT_EQ(user.countdown.back(), 1);
+    EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(clock.now() - start).count(), 9);
 }
 
 TEST_F(FintsTan, RefusalsEndTheDialogWithTheBanksMessage)

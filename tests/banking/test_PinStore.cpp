@@ -5,7 +5,9 @@
 
 #include "BankingFixture.h"
 #include "FintsTestSupport.h"
+#include "banking/BankingRun.h"
 #include "banking/PinStore.h"
+#include "base/StringTable.h"
 
 #include <csignal>
 #include <cstdio>
@@ -92,6 +94,54 @@ TEST_F(PinStoreBook, WithoutASecretServiceThePinIsKeptForThisRunOnly)
     EXPECT_EQ(account.m_typedPin, "Geheim42");
     account.m_typedPin.clear();
     EXPECT_FALSE(FindPinForRun(account)) << "the next run asks";
+}
+
+TEST_F(PinStoreBook, AKeptPinTheBankCallsWrongIsRemovedAndNeverSentAgain)
+{
+    // A wrong PIN once kept was sent again at every fetch until the bank locked the access.
+    MockBank bank("wrongpin");
+    ASSERT_TRUE(bank.isRunning());
+    const uint32_t id = addBankAccount(bank.url());
+    memory.pins["12030000/tester"] = "Falsch99";
+    FintsConfig config;
+    config.caFile = MockBank::caFile();
+    config.logPath = m_dir + "/protokoll.txt";
+
+    CBankingKonto account;
+    ASSERT_TRUE(account.Read(id));
+    ASSERT_TRUE(FindPinForRun(account));
+    BankingRun refused(account, config, false);
+    refused.run();
+    account.m_typedPin.clear();
+    EXPECT_FALSE(refused.succeeded());
+    EXPECT_TRUE(refused.pinForgotten());
+    EXPECT_TRUE(memory.pins.empty()) << "the wrong PIN left the keyring";
+    EXPECT_FALSE(FindPinForRun(account)) << "the next fetch asks for the PIN";
+    const std::string& text = refused.errorText();
+    const std::string explanation = RefusalExplanation(9340);
+    EXPECT_NE(text.find(explanation), std::string::npos) << text;
+    EXPECT_EQ(explanation.find("9340: Die PIN wurde wahrscheinlich falsch eingegeben."), 0u) << explanation;
+    EXPECT_NE(text.find(LoadText(99102)), std::string::npos) << text;
+
+    // A PIN typed in for one run that the bank refuses leaves another kept PIN alone.
+    memory.pins["12030000/tester"] = "Richtig42";
+    account.m_typedPin = "Vertipp1";
+    BankingRun typo(account, config, false);
+    typo.run();
+    EXPECT_FALSE(typo.succeeded());
+    EXPECT_FALSE(typo.pinForgotten());
+    EXPECT_EQ(memory.pins["12030000/tester"], "Richtig42");
+
+    // The right PIN gets through; only the refused PIN was sent before it.
+    account.m_typedPin.clear();
+    ASSERT_TRUE(FindPinForRun(account));
+    BankingRun good(account, config, false);
+    good.run();
+    EXPECT_TRUE(good.succeeded()) << good.errorText();
+    int sentWrongKept = 0;
+    for (const auto& r : bank.requests())
+        sentWrongKept += r.inner.find("Falsch99") != std::string::npos;
+    EXPECT_EQ(sentWrongKept, 1);
 }
 
 // The Secret Service itself, on a bus of this test's own with gnome-keyring as the service.

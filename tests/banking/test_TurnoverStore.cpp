@@ -270,3 +270,32 @@ TEST_F(TurnoverImportBook, SeveralTurnoversBookedTogether)
     EXPECT_TRUE(ManualBooking::BookTogether({pending.m_id}, giro, rent, person, true, true).empty());
     EXPECT_FALSE(turnover(pending.m_id).m_booked);
 }
+
+TEST_F(TurnoverImportBook, AFailedStoreKeepsTheFetchFromDateAndSaysSo)
+{
+    // The fetch-from date moved to today before the turnovers were stored, so a turnover
+    // the store refused was never fetched again. Now the date moves only once every
+    // turnover is in the book.
+    CBankingKonto account;
+    ASSERT_TRUE(account.Read(bank));
+    CHbciKonto konto;
+    ASSERT_TRUE(TurnoverStore::LoadHbciParams(account, konto));
+    CHbciFetchResult result;
+    result.entries = {fetched(Date(2, 12, 2026), -1000, "Strom"), fetched(Date(3, 12, 2026), -2000, "Gas")};
+
+    GetGlobalBase().setReadOnly(true);
+    const TurnoverImport failed = TurnoverStore::ImportHbciResult(account, konto, result);
+    GetGlobalBase().setReadOnly(false);
+    EXPECT_EQ(failed.added, 0);
+    EXPECT_EQ(failed.failed, 2);
+    EXPECT_EQ(account.m_fetchFrom, Date(1, 12, 2026));
+    const std::string text = TurnoverStore::FailedStoreText(failed, "Giro <1>");
+    EXPECT_NE(text.find("2 von 2"), std::string::npos) << text;
+    EXPECT_NE(text.find("<b>Giro \x8b" "1></b>"), std::string::npos) << text;
+    EXPECT_EQ(TurnoverStore::FailedStoreText(TurnoverImport{}, "Giro"), "");
+
+    const TurnoverImport stored = TurnoverStore::ImportHbciResult(account, konto, result);
+    EXPECT_EQ(stored.added, 2);
+    EXPECT_EQ(stored.failed, 0);
+    EXPECT_EQ(account.m_fetchFrom, Date(15, 12, 2026));
+}

@@ -1,10 +1,22 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <string>
 
 class TanHandler;
+
+// The time a dialog waits by: while an approval in the bank's app is awaited, the dialog
+// asks it for the time and sleeps through it. Tests put in a clock whose sleeping only
+// moves its time on.
+class FintsClock
+{
+public:
+    virtual ~FintsClock() = default;
+    virtual std::chrono::steady_clock::time_point now() = 0;
+    virtual void sleepFor(std::chrono::milliseconds duration) = 0;
+};
 
 // The settings the FinTS client reads; the defaults are the program's own values. The
 // settings store fills this before a fetch; the command-line tool and the tests set what
@@ -46,7 +58,10 @@ struct FintsConfig
     // Strong customer authentication: who chooses the TAN method, asks for a TAN and tells
     // the user to approve in the bank's app (not owned; nullptr = no one can answer a
     // challenge, so a dialog that needs one fails with a clear message). A decoupled
-    // approval is waited for at most this long, however many rounds the bank would allow.
+    // approval is awaited within the bank's limits (its number of status requests and
+    // waits), and never longer than this, however many rounds the bank would allow.
     TanHandler* tanHandler = nullptr;
     int maxApprovalSeconds = 300;
+    // Not owned; nullptr = the system's steady clock and real sleeping.
+    FintsClock* clock = nullptr;
 };

@@ -164,9 +164,7 @@ bool CHbciApi::sendDialogInit(CHbciVariables& vars, CHbciTransport& transport)
     if (!exchange(transport, message, reply)) {
         // Only here does the connection get made, so a host that cannot be reached shows
         // as the connection failure it is.
-        vars.SetText("hirmg", transport.error() == CHbciTransport::NoConnection ? HbciLocalError::Connect
-                                                                                : HbciLocalError::Send);
-        return false;
+        return transportFailure(vars, transport);
     }
     if (!EvaluateSyncReply(reply, vars, &m_log)) {
         vars.SetText("hirmg", HbciLocalError::Evaluate);
@@ -179,6 +177,10 @@ bool CHbciApi::sendDialogInit(CHbciVariables& vars, CHbciTransport& transport)
     }
     const CHbciSegmentList segments = replySegments(reply);
     ReadTanParameters(segments, m_tan);
+    CamtParameters camt;
+    ReadCamtParameters(segments, vars.Text("kontonummer"), camt);
+    if (camt.known)
+        m_camt = camt;
     TanChallenge challenge;
     if (twoStep && ReadTanChallenge(segments, challenge)) {
         // The parameter data came with the first reply; the confirmation only says yes or no.
@@ -217,6 +219,32 @@ bool CHbciApi::localFailure(CHbciVariables& vars, CHbciTransport& transport, con
     return false;
 }
 
+bool CHbciApi::transportFailure(CHbciVariables& vars, CHbciTransport& transport)
+{
+    const char* message = HbciLocalError::Send;
+    if (transport.error() == CHbciTransport::CertificateFailed)
+        message = HbciLocalError::Certificate;
+    else if (transport.error() == CHbciTransport::NoConnection)
+        message = HbciLocalError::Connect;
+    vars.SetText("hirmg", message);
+    // What the connection library said stays in the log, where the error report points.
+    std::string note = message;
+    if (!m_transportError.empty())
+        note += "\n(" + m_transportError + ")";
+    m_log.WriteNote(note);
+    transport.Close();
+    return false;
+}
+
+CHbciApi::ApprovalLimits CHbciApi::approvalLimits(int method) const
+{
+    if (const TanMethod* m = m_tan.method(method); m && m->maxPolls > 0)
+        return {m->maxPolls, m->firstWaitSeconds, m->nextWaitSeconds};
+    if (method == m_keptApprovalMethod)
+        return m_keptApproval;
+    return {};
+}
+
 bool CHbciApi::runJob(CHbciTransport& transport, CHbciVariables& vars, const std::string& job,
                       const std::string& segmentCode, const char* buildError, const Evaluator& evaluate)
 {
@@ -230,10 +258,8 @@ bool CHbciApi::runJob(CHbciTransport& transport, CHbciVariables& vars, const std
     std::string reply;
     if (!BuildSignedMessage(jobs, vars, message, &m_log))
         return localFailure(vars, transport, buildError);
-    if (!exchange(transport, message, reply)) {
-        vars.SetText("hirmg", HbciLocalError::Send);
-        return false;
-    }
+    if (!exchange(transport, message, reply))
+        return transportFailure(vars, transport);
     if (!twoStep) {
         if (!evaluate(reply, &m_log))
             return localFailure(vars, transport, HbciLocalError::Evaluate);
@@ -278,10 +304,8 @@ bool CHbciApi::authenticate(const TanChallenge& challenge, CHbciVariables& vars,
     if (!built)
         return localFailure(vars, transport, HbciLocalError::BuildSync);
     std::string reply;
-    if (!exchange(transport, message, reply)) {
-        vars.SetText("hirmg", HbciLocalError::Send);
-        return false;
-    }
+    if (!exchange(transport, message, reply))
+        return transportFailure(vars, transport);
     if (!evaluate(reply, &m_log))
         return localFailure(vars, transport, HbciLocalError::Evaluate);
     if (ResultCode(vars.Text("hirmg")) >= 9000)
@@ -289,48 +313,68 @@ bool CHbciApi::authenticate(const TanChallenge& challenge, CHbciVariables& vars,
     return true;
 }
 
+namespace {
+
+class SystemClock : public FintsClock
+{
+public:
+    std::chrono::steady_clock::time_point now() override { return std::chrono::steady_clock::now(); }
+    void sleepFor(std::chrono::milliseconds duration) override { std::this_thread::sleep_for(duration); }
+};
+
+} // namespace
+
 bool CHbciApi::waitForApproval(const TanChallenge& challenge, CHbciVariables& vars, CHbciTransport& transport,
                                const Evaluator& evaluate)
 {
-    using Clock = std::chrono::steady_clock;
+    using std::chrono::milliseconds;
+    using std::chrono::seconds;
+    SystemClock systemClock;
+    FintsClock& clock = m_config.clock ? *m_config.clock : systemClock;
     TanHandler& handler = *m_config.tanHandler;
-    const TanMethod* method = m_tan.method(vars.Int("itan"));
-    const int maxPolls = method && method->maxPolls > 0 ? method->maxPolls : 100;
-    int wait = method && method->firstWaitSeconds > 0 ? method->firstWaitSeconds : 5;
-    const int nextWait = method && method->nextWaitSeconds > 0 ? method->nextWaitSeconds : 2;
-    const auto deadline = Clock::now() + std::chrono::seconds(std::max(1, m_config.maxApprovalSeconds));
+    // The bank's limits; where it named none, 100 status requests, 5 s before the first, 2 s
+    // between the others.
+    const ApprovalLimits limits = approvalLimits(vars.Int("itan"));
+    int polls = limits.polls > 0 ? limits.polls : 100;
+    const int firstWait = limits.firstWaitSeconds > 0 ? limits.firstWaitSeconds : 5;
+    const int nextWait = limits.nextWaitSeconds > 0 ? limits.nextWaitSeconds : 2;
+    // Never longer than the program's own limit: fewer status requests then.
+    const int cap = std::max(1, m_config.maxApprovalSeconds);
+    if (firstWait + static_cast<long long>(polls - 1) * nextWait > cap)
+        polls = firstWait >= cap ? 1 : 1 + (cap - firstWait) / nextWait;
+    const auto start = clock.now();
+    // The moment of the last status request the bank allows: the countdown runs to it.
+    const auto lastPoll = start + seconds(firstWait + static_cast<long long>(polls - 1) * nextWait);
     struct Ended
     {
         TanHandler& handler;
         ~Ended() { handler.approvalEnded(); }
     } ended{handler};
 
+    auto next = start + seconds(firstWait);
     for (int poll = 0;; ++poll) {
-        if (poll >= maxPolls || Clock::now() >= deadline) {
+        if (poll >= polls) {
             m_authenticationFailed = true;
             return localFailure(vars, transport, HbciLocalError::ApprovalTimeout);
         }
         // Wait as the bank asks, telling the user how long the program still waits.
-        const auto until = std::min(deadline, Clock::now() + std::chrono::seconds(wait));
-        while (Clock::now() < until) {
+        for (auto now = clock.now(); now < next; now = clock.now()) {
             if (m_config.cancelled()) {
                 m_authenticationFailed = true;
                 return localFailure(vars, transport, HbciLocalError::NoTan);
             }
-            const auto left = std::chrono::duration_cast<std::chrono::seconds>(deadline - Clock::now()).count();
-            handler.approvalPending(challenge, static_cast<int>(left));
-            std::this_thread::sleep_for(
-                std::min<Clock::duration>(std::chrono::milliseconds(250), until - Clock::now()));
+            const auto left = std::chrono::duration_cast<milliseconds>(lastPoll - now).count();
+            handler.approvalPending(challenge, static_cast<int>((left + 999) / 1000));
+            clock.sleepFor(std::min(milliseconds(250), std::chrono::duration_cast<milliseconds>(next - now) +
+                                                            milliseconds(1)));
         }
-        wait = nextWait;
+        next += seconds(nextWait);
         std::string message;
         std::string reply;
         if (!BuildSignedMessage({HktanStatus(3, challenge.reference)}, vars, message, &m_log))
             return localFailure(vars, transport, HbciLocalError::BuildSync);
-        if (!exchange(transport, message, reply)) {
-            vars.SetText("hirmg", HbciLocalError::Send);
-            return false;
-        }
+        if (!exchange(transport, message, reply))
+            return transportFailure(vars, transport);
         CHbciSegmentList segments;
         if (!EvaluateReply(reply, vars, segments, &m_log))
             return localFailure(vars, transport, HbciLocalError::Evaluate);
@@ -403,6 +447,9 @@ bool CHbciApi::Synchronize(CHbciKonto& konto, CHbciVariables& vars, CHbciTranspo
     konto.changed = false;
     m_authenticationFailed = false;
     m_accountHktanVersion = konto.hktanVersion;
+    m_keptApprovalMethod = konto.securityFunction;
+    m_keptApproval = {konto.approvalPolls, konto.approvalFirstWait, konto.approvalNextWait};
+    m_camt = CamtParameters();
     const bool hadNoSystemId = !konto.hasSystemId();
     bool retriedSystemId = false;
     bool retriedRejectedId = false;
@@ -474,6 +521,24 @@ bool CHbciApi::Synchronize(CHbciKonto& konto, CHbciVariables& vars, CHbciTranspo
         konto.securityFunction = newItan;
         konto.changed = true;
     }
+    // The parameter data are kept with the account: a bank that sends them only now and
+    // then is still asked in the form it offers, and awaited within its limits.
+    if (m_camt.known) {
+        konto.camtVersion = m_camt.version;
+        konto.camtFormats = m_camt.formats;
+    }
+    if (konto.iban.empty() && !m_camt.iban.empty())
+        konto.iban = m_camt.iban;
+    if (const TanMethod* method = m_tan.method(konto.securityFunction)) {
+        const bool limits = method->decoupled && method->maxPolls > 0;
+        konto.approvalPolls = limits ? method->maxPolls : 0;
+        konto.approvalFirstWait = limits ? method->firstWaitSeconds : 0;
+        konto.approvalNextWait = limits ? method->nextWaitSeconds : 0;
+    } else if (konto.securityFunction != m_keptApprovalMethod) {
+        konto.approvalPolls = konto.approvalFirstWait = konto.approvalNextWait = 0;
+    }
+    m_keptApprovalMethod = konto.securityFunction;
+    m_keptApproval = {konto.approvalPolls, konto.approvalFirstWait, konto.approvalNextWait};
     vars.Add("nachrichtnr", 1);
     return true;
 }
@@ -515,6 +580,82 @@ void CHbciApi::ChooseJobVersions(CHbciKonto& konto, CHbciVariables& vars)
     konto.statementVersion = chooseVersion(konto.statementVersion, "hikazs", both, vars);
     vars.SetInt("hisals", konto.balanceVersion);
     vars.SetInt("hikazs", konto.statementVersion);
+}
+
+bool CHbciApi::fetchStatements(CHbciKonto& konto, CHbciVariables& vars, CHbciTransport& transport, bool camt,
+                               const std::string& institute, std::string& mt940, CHbciFetchResult& result)
+{
+    auto fail = [&](const char* message) {
+        konto.messages.push_back(message);
+        transport.Close();
+        return false;
+    };
+    result.camt = camt;
+    if (camt) {
+        // The account as international account; IBAN and BIC may be unknown (then empty).
+        vars.SetText("ktiiban", konto.iban);
+        vars.SetText("ktibic", konto.bic);
+        for (size_t i = 0; i < konto.camtFormats.size(); ++i)
+            vars.SetText("camtformat" + std::to_string(i), konto.camtFormats[i]);
+    }
+    const char* job = camt ? "HKCAZ" : "HKKAZ";
+    size_t received = 0;
+    CamtReplyData page;
+    for (int request = 0;; ++request) {
+        if (request >= m_config.maxStatementRequests)
+            return fail(HbciLocalError::Evaluate);
+        const Date today = Date::today();
+        if (konto.fetchFrom.isSet()) {
+            vars.SetText("umsatzvon", compactDate(konto.fetchFrom));
+            const bool dresdner =
+                !m_config.dresdnerInstitute.empty() &&
+                toLowerAscii(institute).find(toLowerAscii(m_config.dresdnerInstitute)) != std::string::npos;
+            // A camt request names the whole period.
+            if ((camt || dresdner) && konto.fetchFrom < today)
+                vars.SetText("umsatzbis", compactDate(today));
+        }
+        Evaluator evaluate;
+        std::string requestTemplate;
+        if (camt) {
+            vars.SetInt("hkcaz", 3);
+            requestTemplate = CamtStatementTemplate(vars, static_cast<int>(konto.camtFormats.size()));
+            evaluate = [&vars, &page](const std::string& r, CHbciProtocolLog* log) {
+                return EvaluateCamtReply(r, vars, page, log);
+            };
+        } else {
+            vars.SetInt("hkkaz", 3);
+            requestTemplate = HbciTemplates::Statement(vars);
+            evaluate = [&vars](const std::string& r, CHbciProtocolLog* log) {
+                return EvaluateStatementReply(r, vars, log);
+            };
+        }
+        if (!runJob(transport, vars, requestTemplate, job, HbciLocalError::BuildStatement, evaluate))
+            return fail(vars.Text("hirmg").c_str());
+        addReplyMessages(konto, vars);
+        if (ResultCode(vars.Text("hirmg")) >= 9000) {
+            transport.Close();
+            return false;
+        }
+        vars.Add("nachrichtnr", 1);
+        if (camt) {
+            for (const std::string& d : page.booked)
+                received += d.size();
+            for (const std::string& d : page.pending)
+                received += d.size();
+            if (received > m_config.maxStatementBytes)
+                return fail(HbciLocalError::Evaluate);
+            for (std::string& d : page.booked)
+                result.camtBooked.push_back(std::move(d));
+            for (std::string& d : page.pending)
+                result.camtPending.push_back(std::move(d));
+        } else {
+            if (mt940.size() + vars.Bytes("umsatz").size() > m_config.maxStatementBytes)
+                return fail(HbciLocalError::Evaluate);
+            mt940 += vars.Bytes("umsatz");
+        }
+        if (vars.Text("aufsetzpunkt").empty())
+            return true;
+    }
 }
 
 bool CHbciApi::FetchTurnovers(CHbciKonto& konto, CHbciFetchResult& result)
@@ -566,43 +707,18 @@ bool CHbciApi::FetchTurnovers(CHbciKonto& konto, CHbciFetchResult& result)
         if (wantBalance)
             vars.Add("nachrichtnr", 1);
 
+        // camt where the bank offers it for the account; MT940 only otherwise.
+        const bool camt = konto.camtVersion >= 1 && !konto.camtFormats.empty();
         std::string statements;
-        for (int request = 0;; ++request) {
-            if (request >= m_config.maxStatementRequests)
-                return fail(HbciLocalError::Evaluate);
-            if (konto.fetchFrom.isSet()) {
-                vars.SetText("umsatzvon", compactDate(konto.fetchFrom));
-                const Date today = Date::today();
-                if (!m_config.dresdnerInstitute.empty() &&
-                    toLowerAscii(directory.institute).find(toLowerAscii(m_config.dresdnerInstitute)) !=
-                        std::string::npos &&
-                    konto.fetchFrom < today)
-                    vars.SetText("umsatzbis", compactDate(today));
-            }
-            vars.SetInt("hkkaz", 3);
-            auto statement = [&vars](const std::string& r, CHbciProtocolLog* log) {
-                return EvaluateStatementReply(r, vars, log);
-            };
-            if (!runJob(transport, vars, HbciTemplates::Statement(vars), "HKKAZ", HbciLocalError::BuildStatement,
-                        statement))
-                return fail(vars.Text("hirmg").c_str());
-            addReplyMessages(konto, vars);
-            if (ResultCode(vars.Text("hirmg")) >= 9000) {
-                transport.Close();
-                return false;
-            }
-            vars.Add("nachrichtnr", 1);
-            if (statements.size() + vars.Bytes("umsatz").size() > m_config.maxStatementBytes)
-                return fail(HbciLocalError::Evaluate);
-            statements += vars.Bytes("umsatz");
-            if (vars.Text("aufsetzpunkt").empty())
-                break;
-        }
+        if (!fetchStatements(konto, vars, transport, camt, directory.institute, statements, result))
+            return false;
         if (!EndFintsDialog(transport, vars)) {
             konto.messages.push_back(vars.Text("hirmg"));
             return false;
         }
 
+        if (camt)
+            return true;
         CMt940Parser parser;
         parser.Parse(statements);
         for (const auto& e : parser.entries()) {

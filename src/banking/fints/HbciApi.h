@@ -1,5 +1,6 @@
 #pragma once
 
+#include "banking/fints/CamtStatements.h"
 #include "banking/fints/FintsConfig.h"
 #include "banking/fints/HbciKonto.h"
 #include "banking/fints/HbciProtocolLog.h"
@@ -36,7 +37,13 @@ struct CHbciUmsatz
 struct CHbciFetchResult
 {
     int balance = 0; // cents
+    // MT940 statements parsed into lines; a camt fetch leaves this empty.
     std::vector<CHbciUmsatz> entries;
+    // The statements were fetched in camt form (HKCAZ): the documents of every reply, in the
+    // order they came, the booked turnovers' and the pending ones' apart.
+    bool camt = false;
+    std::vector<std::string> camtBooked;
+    std::vector<std::string> camtPending;
 };
 
 // The FinTS PIN/TAN dialogs with one bank: dialog initialisation with synchronisation of
@@ -46,6 +53,9 @@ struct CHbciFetchResult
 // codes 10001..10005); what a dialog learns from the bank (system id, TAN method,
 // parameter versions, job versions, the balance switch) is stored in the account's
 // entries, which the caller writes back after a successful run.
+//
+// Statements come in camt form (HKCAZ) when the bank's parameter data offer that for the
+// account, and as MT940 (HKKAZ) only otherwise.
 //
 // With a two-step TAN method (FinTS 3.0) the dialog initialisation and every job that the
 // bank's HIPINS marks carry HKTAN process 4; a reply that asks for authentication is
@@ -83,6 +93,15 @@ public:
     // What the last dialog learnt about the bank's TAN methods.
     const TanParameters& tanParameters() const { return m_tan; }
 
+    // The bank's limits for awaiting an approval with one method: this dialog's parameter
+    // data, else what the account kept from an earlier dialog.
+    struct ApprovalLimits
+    {
+        int polls = 0;
+        int firstWaitSeconds = 0;
+        int nextWaitSeconds = 0;
+    };
+
 private:
     using Evaluator = std::function<bool(const std::string& reply, CHbciProtocolLog* log)>;
     bool usesTan(const CHbciVariables& vars) const;
@@ -94,6 +113,12 @@ private:
     bool waitForApproval(const TanChallenge& challenge, CHbciVariables& vars, CHbciTransport& transport,
                          const Evaluator& evaluate);
     bool localFailure(CHbciVariables& vars, CHbciTransport& transport, const char* message);
+    // A message that could not be sent or whose reply did not come: the local error that
+    // says why (no connection, an unverifiable certificate, a broken transfer).
+    bool transportFailure(CHbciVariables& vars, CHbciTransport& transport);
+    ApprovalLimits approvalLimits(int method) const;
+    bool fetchStatements(CHbciKonto& konto, CHbciVariables& vars, CHbciTransport& transport, bool camt,
+                         const std::string& institute, std::string& mt940, CHbciFetchResult& result);
     bool chooseTanMethod(CHbciKonto& konto);
 
     bool sendDialogInit(CHbciVariables& vars, CHbciTransport& transport);
@@ -106,6 +131,10 @@ private:
     std::string m_transportError;
     TanParameters m_tan;
     int m_accountHktanVersion = 0;
+    CamtParameters m_camt;
+    // The limits the account kept, for dialogs whose replies carry no parameter data.
+    int m_keptApprovalMethod = 0;
+    ApprovalLimits m_keptApproval;
     // The bank refused a TAN or an approval, or none was given: no retry asks again.
     bool m_authenticationFailed = false;
 };

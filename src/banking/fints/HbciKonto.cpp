@@ -43,6 +43,21 @@ bool allDigits(const std::string& text)
     return true;
 }
 
+std::vector<std::string> splitBlanks(const std::string& text)
+{
+    std::vector<std::string> parts;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t start = text.find_first_not_of(' ', pos);
+        if (start == std::string::npos)
+            break;
+        const size_t end = text.find(' ', start);
+        parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        pos = end == std::string::npos ? text.size() : end;
+    }
+    return parts;
+}
+
 } // namespace
 
 std::string CHbciKonto::ScramblePin(const std::string& pin)
@@ -131,6 +146,15 @@ bool CHbciKonto::Load(const std::vector<std::string>& e)
         balanceOff = toInt(e[BalanceOff], 0);
     if (e.size() > HktanVersion)
         hktanVersion = toInt(e[HktanVersion], 0);
+    if (e.size() > CamtFormats) {
+        camtVersion = toInt(e[CamtVersion], 0);
+        camtFormats = splitBlanks(e[CamtFormats]);
+    }
+    if (e.size() > ApprovalNextWait) {
+        approvalPolls = toInt(e[ApprovalPolls], 0);
+        approvalFirstWait = toInt(e[ApprovalFirstWait], 0);
+        approvalNextWait = toInt(e[ApprovalNextWait], 0);
+    }
     return true;
 }
 
@@ -158,6 +182,12 @@ std::vector<std::string> CHbciKonto::Save() const
     e[Currency] = currency;
     e[BalanceOff] = std::to_string(balanceOff);
     e[HktanVersion] = std::to_string(hktanVersion);
+    e[CamtVersion] = std::to_string(camtVersion);
+    for (const std::string& format : camtFormats)
+        e[CamtFormats] += (e[CamtFormats].empty() ? "" : " ") + format;
+    e[ApprovalPolls] = std::to_string(approvalPolls);
+    e[ApprovalFirstWait] = std::to_string(approvalFirstWait);
+    e[ApprovalNextWait] = std::to_string(approvalNextWait);
     return e;
 }
 

@@ -35,7 +35,18 @@ public:
         Currency = 18,
         BalanceOff = 19,
         HktanVersion = 20, // the HKTAN version the bank offers (6 or 7); 0 = not known yet
-        EntryCount = 21,
+        // What the bank's parameter data say about statements in camt form: the HKCAZ
+        // version offered (0 = none) and the offered formats this program reads, in the
+        // order they are asked for, separated by blanks.
+        CamtVersion = 21,
+        CamtFormats = 22,
+        // The bank's limits for awaiting an approval in its app with the account's TAN method
+        // (0 = the bank named none): status requests, seconds before the first, seconds
+        // between the others.
+        ApprovalPolls = 23,
+        ApprovalFirstWait = 24,
+        ApprovalNextWait = 25,
+        EntryCount = 26,
     };
     static constexpr size_t MinimumEntries = 18;
 
@@ -43,7 +54,7 @@ public:
 
     // Loads the stored entries; false (and nothing changed) with fewer than 18 entries.
     bool Load(const std::vector<std::string>& entries);
-    // The 21 stored entries.
+    // The 26 stored entries.
     std::vector<std::string> Save() const;
 
     // Stored entries.
@@ -68,6 +79,11 @@ public:
     std::string currency;
     int balanceOff = 0;
     int hktanVersion = 0;
+    int camtVersion = 0;
+    std::vector<std::string> camtFormats;
+    int approvalPolls = 0;
+    int approvalFirstWait = 0;
+    int approvalNextWait = 0;
 
     // For one fetch only.
     std::string typedPin;

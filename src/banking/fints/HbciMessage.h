@@ -63,6 +63,9 @@ inline constexpr const char* Evaluate = "10005,Fehler beim Auswerten der Antwort
 // Strong authentication that could not be given: no TAN typed in, or the approval in the
 // bank's app did not come in time.
 inline constexpr const char* NoTan = "10006,Keine TAN eingegeben. Vorgang wird abgebrochen.";
+// The bank's certificate or host name could not be verified, so nothing was sent.
+inline constexpr const char* Certificate = "10008,Das Zertifikat des Bankrechners konnte nicht gepr\xFC"
+                                           "ft werden. Es wurde keine Verbindung aufgebaut.";
 inline constexpr const char* ApprovalTimeout = "10007,Die Freigabe ist nicht rechtzeitig erfolgt. Vorgang wird "
                                                "abgebrochen.";
 } // namespace HbciLocalError

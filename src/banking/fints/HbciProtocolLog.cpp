@@ -125,3 +125,15 @@ void CHbciProtocolLog::WriteIncoming(const std::string& payload, const std::stri
     if (isEnabled())
         append("\n\nANTWORT VON BANK\n--------------------\n\n" + Printable(payload, pin));
 }
+
+void CHbciProtocolLog::WriteNote(const std::string& text)
+{
+    if (!isEnabled())
+        return;
+    std::string printable;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        printable += (c < 32 || c > 127) ? '.' : ch;
+    }
+    append("\n\nFEHLER\n--------------------\n\n" + printable + "\n");
+}

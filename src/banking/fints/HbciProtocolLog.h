@@ -20,6 +20,9 @@ public:
     void WriteHeader(int apiVersion, const std::string& url);
     void WriteOutgoing(const std::string& message, const std::string& pin, const std::string& tan = {});
     void WriteIncoming(const std::string& payload, const std::string& pin);
+    // A failure that no message shows: the connection that could not be made, the bank's
+    // certificate that could not be verified. Bytes outside 32..127 are masked.
+    void WriteNote(const std::string& text);
 
     // The printable form of a message: the PIN masked, bytes outside 32..127 as ".",
     // a line break after every "'".

@@ -145,10 +145,15 @@ bool CHbciTransport::Send(const std::string& message, std::string& reply)
         case CURLE_COULDNT_RESOLVE_PROXY:
         case CURLE_COULDNT_CONNECT:
         case CURLE_SSL_CONNECT_ERROR:
-        case CURLE_PEER_FAILED_VERIFICATION:
-        case CURLE_SSL_CACERT_BADFILE:
         case CURLE_URL_MALFORMAT:
             m_error = NoConnection;
+            break;
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+            m_error = CertificateFailed;
             break;
         case CURLE_WRITE_ERROR:
             m_error = buffer.tooLarge ? OutOfMemory : ReadFailed;

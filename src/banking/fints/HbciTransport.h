@@ -25,6 +25,9 @@ public:
         NoResponse = 8,
         OutOfMemory = 9,
         ReadFailed = 10,
+        // The bank's certificate or host name could not be verified: the connection was
+        // refused on purpose, not lost.
+        CertificateFailed = 11,
     };
 
     explicit CHbciTransport(const FintsConfig& config = FintsConfig());

@@ -85,6 +85,15 @@ CUniHbciKontoDlg::CUniHbciKontoDlg(CBankingKonto& account, QWidget* parent) : QD
     m_pin->setPlaceholderText(uiText("leer: bei jedem Abruf fragen"));
     m_pinNote = makeMarkupLabel(idText(m_canKeepPin ? 97004 : 97005), this);
     m_pinNote->setObjectName(QStringLiteral("pinNote"));
+    // A kept PIN that is wrong must be forgotten before it is sent again.
+    m_forgetPin = new QPushButton(idText(99107), this);
+    m_forgetPin->setObjectName(QStringLiteral("forgetPinButton"));
+    m_forgetPin->setEnabled(m_canKeepPin && HasKeptPin(account));
+    connect(m_forgetPin, &QPushButton::clicked, this, [this] {
+        const bool forgotten = ForgetKeptPin(m_account);
+        ShowMessageId(forgotten ? 99108 : 99109, Info);
+        m_forgetPin->setEnabled(m_canKeepPin && HasKeptPin(m_account));
+    });
     m_version = new QComboBox(this);
     m_version->setObjectName(QStringLiteral("versionCombo"));
     m_version->addItem(idText(29416), 220);
@@ -102,6 +111,7 @@ CUniHbciKontoDlg::CUniHbciKontoDlg(CBankingKonto& account, QWidget* parent) : QD
     form->addRow(uiText("Internetadresse:"), m_url);
     form->addRow(uiText("PIN:"), m_pin);
     form->addRow(QString(), m_pinNote);
+    form->addRow(QString(), m_forgetPin);
     form->addRow(uiText("HBCI-Version:"), m_version);
     form->addRow(uiText("Umsätze ab:"), m_fetchFrom);
     layout->addLayout(form);

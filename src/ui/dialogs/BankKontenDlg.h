@@ -12,6 +12,7 @@ class SymbolField;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 
 // "Bankkonto einrichten": name, symbol, bank code (looked up in the bank directory, which
 // fills address and version), account number, user id, customer id, address, PIN (kept in
@@ -46,6 +47,7 @@ private:
     QLineEdit* m_url = nullptr;
     QLineEdit* m_pin = nullptr;
     QLabel* m_pinNote = nullptr;
+    QPushButton* m_forgetPin = nullptr;
     QComboBox* m_version = nullptr;
     DateField* m_fetchFrom = nullptr;
     CNewHelpCtrl* m_help = nullptr;

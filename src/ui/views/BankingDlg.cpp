@@ -377,6 +377,9 @@ bool CBankingDlg::fetchAccount(CBankingKonto& account)
     const std::string refused = TurnoverStore::RefusedTurnoversText(result.imported, account.m_name);
     if (!refused.empty())
         ShowMessage(refused, MessageStyle::IconWarning);
+    const std::string failed = TurnoverStore::FailedStoreText(result.imported, account.m_name);
+    if (!failed.empty())
+        ShowMessage(failed, MessageStyle::IconWarning);
     return true;
 }
 

@@ -12,7 +12,17 @@ TAN with a picture, and 946, approval in the app); any other dialog or job witho
 refused with 9075; the login is confirmed by the TAN 123456 (HKTAN process 2) or by an app
 approval that comes on the third status request (HKTAN process S); statements reaching back
 more than 90 days ask again. "psd2-badproduct" refuses the product id with 9078,
-"psd2-reject" has the approval refused in the app.
+"psd2-reject" has the approval refused in the app. "psd2-camt" offers statements only in
+camt form and asks for a TAN for the first page of them, not for the continuation.
+"psd2-syncbpd" sends its parameter data only in a dialog that synchronises, as some banks
+do, allows 4 status requests (3 s before the first, 2 s between) and approves on the third;
+"psd2-syncbpd-never" never approves. Both end the dialog with 9951 when asked a fifth time.
+
+"camt" is a bank as most German banks are since November 2025: its parameter data offer
+statements only in camt form (HICAZS, camt.052.001.02 and .08), HKKAZ is refused with 9010,
+and HKCAZ answers in two pages (3040 with a continuation point), the second with a document
+of pending turnovers. "kaz9010" offers HKKAZ but refuses it with 9010. "wrongpin" refuses
+every PIN but "Richtig42" with 9340.
 
 Standard library only.
 """
@@ -49,6 +59,54 @@ MT940_PART2 = (
     b":86:106Kartenzahlung Baeckerei\r\n"
     b":62F:C261203EUR2150,00\r\n-"
 )
+
+
+def camt_document(report_id, entries):
+    """A camt.052.001.08 account report of the mock account with the given entries (XML
+    texts of Ntry elements)."""
+    return ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.052.001.08\">"
+            "<BkToCstmrAcctRpt><GrpHdr><MsgId>%s</MsgId><CreDtTm>2026-12-15T10:00:00</CreDtTm></GrpHdr>"
+            "<Rpt><Id>%s-1</Id><CreDtTm>2026-12-15T10:00:00</CreDtTm>"
+            "<Acct><Id><IBAN>DE02120300000001234567</IBAN></Id><Ccy>EUR</Ccy></Acct>%s</Rpt>"
+            "</BkToCstmrAcctRpt></Document>" % (report_id, report_id, "".join(entries))).encode("utf-8")
+
+
+def camt_entry(amount, mark, status, day, name, iban, purpose, text, reference):
+    party = "Cdtr" if mark == "DBIT" else "Dbtr"
+    booked = "<BookgDt><Dt>%s</Dt></BookgDt>" % day if status == "BOOK" else ""
+    return ("<Ntry><Amt Ccy=\"EUR\">%s</Amt><CdtDbtInd>%s</CdtDbtInd><Sts><Cd>%s</Cd></Sts>%s"
+            "<ValDt><Dt>%s</Dt></ValDt><AcctSvcrRef>%s</AcctSvcrRef>"
+            "<BkTxCd><Prtry><Cd>NTRF+166</Cd><Issr>DK</Issr></Prtry></BkTxCd>"
+            "<NtryDtls><TxDtls><Refs><EndToEndId>E2E-%s</EndToEndId></Refs>"
+            "<RltdPties><%s><Pty><Nm>%s</Nm></Pty></%s><%sAcct><Id><IBAN>%s</IBAN></Id></%sAcct></RltdPties>"
+            "<RmtInf><Ustrd>%s</Ustrd></RmtInf></TxDtls></NtryDtls>"
+            "<AddtlNtryInf>%s</AddtlNtryInf></Ntry>" %
+            (amount, mark, status, booked, day, reference, reference, party, name, party, party, iban, party,
+             purpose, text))
+
+
+CAMT_PAGE1 = [camt_document("CAMT-1", [
+    camt_entry("45.50", "DBIT", "BOOK", "2026-12-01", "Hausverwaltung M\u00fcller GmbH", "DE44100200300000998877",
+               "Miete Dezember Wohnung 3", "LASTSCHRIFT", "R1")])]
+CAMT_PAGE2 = [camt_document("CAMT-2", [
+    camt_entry("1200.00", "CRDT", "BOOK", "2026-12-02", "Arbeitgeber AG", "DE91200400000111222333",
+               "Gehalt Dezember", "GUTSCHRIFT", "R2")]),
+              camt_document("CAMT-3", [
+    camt_entry("4.50", "DBIT", "BOOK", "2026-12-03", "B\u00e4ckerei Korn", "DE55300500000000123456",
+               "Kartenzahlung", "KARTENZAHLUNG", "R3")])]
+CAMT_PENDING = camt_document("CAMT-P", [
+    camt_entry("19.99", "DBIT", "PDNG", "2026-12-16", "Buchladen am Markt", "DE66300500000000654321",
+               "Bestellung 4711", "KARTENZAHLUNG", "P1")])
+CAMT_FORMATS = [b"urn:iso:std:iso:20022:tech:xsd:camt.052.001.02", b"urn:iso:std:iso:20022:tech:xsd:camt.052.001.08"]
+
+
+def hicaz(number, ref, booked, pending=None):
+    elements = [["DE02120300000001234567", "", "1234567", "", "280", "12030000"], CAMT_FORMATS[1],
+                [(d,) for d in booked]]
+    if pending is not None:
+        elements.append((pending,))
+    return seg("HICAZ", number, 1, ref, *elements)
 
 
 def make_png(size=24):
@@ -157,6 +215,8 @@ class Bank:
         self.inits = 0
         self.pending = {}
         self.references = 0
+        self.status_requests = 0
+        self.caz_requests = 0
 
     def envelope(self, payload, dialog_id, number):
         body = (b"HNVSK:998:3+PIN:1+998+1+1::0+1:20261201:120000+2:2:13:@8@" + b"\0" * 8 +
@@ -166,10 +226,13 @@ class Bank:
         size = len(head(0)) + len(body) + len(end)
         return head(size) + body + end
 
-    def bpd(self, tan_methods=(b"999",), one_step=b"J"):
+    def bpd(self, tan_methods=(b"999",), one_step=b"J", camt=False):
         out = seg("HIBPA", 10, 3, 4, [7, 280, "12030000"], "Testbank", 1, 1, "300")
-        out += seg("HIKAZS", 11, 5, 4, 1, 1, ["90", "N"])
-        out += seg("HIKAZS", 12, 6, 4, 1, 1, ["90", "N", "N"])
+        if camt:
+            out += seg("HICAZS", 11, 1, 4, 1, 1, 0, [b"450", b"N", b"N"] + CAMT_FORMATS)
+        else:
+            out += seg("HIKAZS", 11, 5, 4, 1, 1, ["90", "N"])
+            out += seg("HIKAZS", 12, 6, 4, 1, 1, ["90", "N", "N"])
         out += seg("HISALS", 13, 5, 4, 1, 1)
         out += seg("HISALS", 14, 6, 4, 1, 1)
         methods = []
@@ -178,20 +241,30 @@ class Bank:
                         b"0", b"N", b"0", b"2", b"N", b"J"]
         out += seg("HITANS", 15, 3, 4, 1, 1, 1, [one_step, b"N", b"0", b"1"] + methods)
         out += seg("HIUPA", 16, 2, 4, "tester", 3, 0)
-        out += seg("HIUPD", 17, 4, 4, ["0001234567", "", "280", "12030000"], "tester", "EUR")
+        if camt:
+            out += seg("HIUPD", 17, 6, 4, ["0001234567", "", "280", "12030000"], "DE02120300000001234567", "tester",
+                       "1", "EUR", "Anna Test", "", "Girokonto", "", ["HKSAL", "1"], ["HKCAZ", "1"])
+        else:
+            out += seg("HIUPD", 17, 4, 4, ["0001234567", "", "280", "12030000"], "tester", "EUR")
         out += seg("HIUPD", 18, 4, 4, ["7654321  ", "", "280", "12030000"], "tester", "EUR")
         return out
 
     def bpd_psd2(self):
         out = seg("HIBPA", 10, 3, 4, [7, 280, "12030000"], "Testbank", 1, 1, "300")
-        out += seg("HIKAZS", 11, 5, 4, 1, 1, ["90", "N"])
+        if self.scenario == "psd2-camt":
+            out += seg("HICAZS", 11, 1, 4, 1, 1, 0, [b"450", b"N", b"N"] + CAMT_FORMATS)
+        else:
+            out += seg("HIKAZS", 11, 5, 4, 1, 1, ["90", "N"])
         out += seg("HISALS", 13, 5, 4, 1, 1)
         out += seg("HIPINS", 14, 1, 4, 1, 1, 0,
-                   [b"5", b"20", b"6", b"Benutzerkennung", b"", b"HKSAL", b"J", b"HKKAZ", b"J", b"HKSPA", b"N"])
+                   [b"5", b"20", b"6", b"Benutzerkennung", b"", b"HKSAL", b"J", b"HKKAZ", b"J", b"HKCAZ", b"J",
+                    b"HKSPA", b"N"])
         head = [b"J", b"N", b"0"]
+        app = tan_method(b"946", b"App-Freigabe", True)
+        if self.scenario.startswith("psd2-syncbpd"):
+            app[21:24] = [b"4", b"3", b"2"]
         out += seg("HITANS", 15, 6, 4, 1, 1, 1, head + tan_method(b"942", b"Bild-TAN", False)[:21])
-        out += seg("HITANS", 16, 7, 4, 1, 1, 1,
-                   head + tan_method(b"942", b"Bild-TAN", False) + tan_method(b"946", b"App-Freigabe", True))
+        out += seg("HITANS", 16, 7, 4, 1, 1, 1, head + tan_method(b"942", b"Bild-TAN", False) + app)
         out += seg("HIUPA", 17, 2, 4, "tester", 3, 0)
         out += seg("HIUPD", 18, 4, 4, ["0001234567", "", "280", "12030000"], "tester", "EUR")
         return out
@@ -219,8 +292,9 @@ class Bank:
             product = job["HKVVB"][4][0] if "HKVVB" in job else b""
             if sc == "psd2-badproduct" or product == b"BADPRODUCT":
                 return error(b"9078", b"Kundenprodukt nicht zugelassen.")
-            body = (ok + seg("HIRMS", 4, 2, 4, [b"3920", b"", b"Zugelassene TAN-Verfahren fuer den Benutzer", b"942", b"946"]) +
-                    self.bpd_psd2())
+            body = ok + seg("HIRMS", 4, 2, 4, [b"3920", b"", b"Zugelassene TAN-Verfahren fuer den Benutzer", b"942", b"946"])
+            if not sc.startswith("psd2-syncbpd") or "HKSYN" in jobs:
+                body += self.bpd_psd2()
             if "HKSYN" in jobs:
                 body += seg("HISYN", 30, 4, 5, "SYS%d" % self.inits)
             if itan == b"999":
@@ -239,16 +313,30 @@ class Bank:
                     return error(b"9941", b"TAN ungueltig.")
                 return answer(ok + pending["result"])
             pending["polls"] += 1
+            self.status_requests += 1
             if sc == "psd2-reject":
                 del self.pending[ref]
                 return error(b"9955", b"Auftrag in der App abgelehnt.")
-            if pending["polls"] < 3:
+            if sc.startswith("psd2-syncbpd") and pending["polls"] > 4:
+                del self.pending[ref]
+                return error(b"9951", b"Zu viele Statusabfragen. Dialog beendet.")
+            if pending["polls"] < 3 or sc == "psd2-syncbpd-never":
                 return answer(seg("HIRMS", 3, 2, 3, [b"3956", b"", b"Starke Kundenauthentifizierung noch ausstehend."]) +
                               seg("HITAN", 4, 7, 3, b"S", b"", ref))
             del self.pending[ref]
             return answer(ok + pending["result"])
-        if itan != b"999" and ("HKSAL" in jobs or "HKKAZ" in jobs) and not hktan:
+        if itan != b"999" and ("HKSAL" in jobs or "HKKAZ" in jobs or "HKCAZ" in jobs) and not hktan:
             return error(b"9075", b"Starke Kundenauthentifizierung notwendig.")
+        if "HKCAZ" in jobs:
+            self.caz_requests += 1
+            caz = job["HKCAZ"]
+            resume = caz[7][0] if len(caz) > 7 else b""
+            if not resume:
+                first = (seg("HIRMS", 5, 2, 3, [b"3040", b"", b"Es liegen weitere Umsaetze vor.", b"CAMT+2"]) +
+                         hicaz(6, 3, CAMT_PAGE1))
+                return self.challenge(itan, b"", first, answer)
+            return answer(ok + seg("HIRMS", 5, 2, 3, [b"3076", b"", b"Keine starke Authentifizierung notwendig."]) +
+                          hicaz(6, 3, CAMT_PAGE2, CAMT_PENDING))
         no_sca = seg("HIRMS", 5, 2, 4, [b"3076", b"", b"Keine starke Authentifizierung notwendig."])
         if "HKSAL" in jobs:
             return answer(ok + no_sca + seg("HISAL", 6, 5, 3, ["1234567", "", "280", "12030000"], "Girokonto", "EUR",
@@ -321,6 +409,10 @@ class Bank:
                 return self.envelope(payload, dialog_id, message_number)
             if sc == "bankerror":
                 return error(b"9931", b"PIN falsch. Zugang gesperrt nach 3 Versuchen.")
+            hnsha = job.get("HNSHA")
+            pin = hnsha[3][0] if hnsha and len(hnsha) > 3 else b""
+            if sc == "wrongpin" and pin != b"Richtig42":
+                return error(b"9340", b"PIN falsch.")
             if sc == "9210" and sysid == b"OLDSYSID":
                 payload = (seg("HIRMG", 2, 2, 0, [b"9050", b"", b"Fehler"]) +
                            seg("HIRMS", 3, 2, 4, [b"9210", b"", b"Kundensystem-ID ung\xfcltig."]))
@@ -334,7 +426,8 @@ class Bank:
             if sc in ("3920", "tanfail"):
                 tans, one_step = (b"942",), b"N"
                 extra = seg("HIRMS", 4, 2, 4, [b"3920", b"", b"Zugelassene TAN-Verfahren", b"942"])
-            body = seg("HIRMS", 3, 2, 3, [b"0020", b"", b"Auftrag ausgefuehrt."]) + extra + self.bpd(tans, one_step)
+            body = (seg("HIRMS", 3, 2, 3, [b"0020", b"", b"Auftrag ausgefuehrt."]) + extra +
+                    self.bpd(tans, one_step, camt=sc == "camt"))
             if "HKSYN" in jobs:
                 body += seg("HISYN", 20, 4, 5, "SYS%d" % self.inits)
             return answer(body)
@@ -351,6 +444,20 @@ class Bank:
             hisal = seg("HISAL", 3, 5, 3, ["1234567", "", "280", "12030000"], "Girokonto", "EUR",
                         ["D", "1234,5", "EUR", "20261203"])
             return answer(hisal)
+
+        if "HKCAZ" in jobs and sc == "camt":
+            self.caz_requests += 1
+            caz = job["HKCAZ"]
+            resume = caz[7][0] if len(caz) > 7 else b""
+            if not resume:
+                return answer(seg("HIRMS", 3, 2, 3, [b"3040", b"", b"Es liegen weitere Umsaetze vor.", b"CAMT+2"]) +
+                              hicaz(4, 3, CAMT_PAGE1), global_code=(b"3060", b"Bitte beachten Sie die Hinweise."))
+            return answer(seg("HIRMS", 3, 2, 3, [b"0020", b"", b"Auftrag ausgefuehrt."]) +
+                          hicaz(4, 3, CAMT_PAGE2, CAMT_PENDING))
+
+        if "HKKAZ" in jobs and sc in ("camt", "kaz9010"):
+            self.kaz_requests += 1
+            return error(b"9010", b"Gesch\xe4ftsvorfall wird nicht unterst\xfctzt.")
 
         if "HKKAZ" in jobs:
             self.kaz_requests += 1
