@@ -7,6 +7,7 @@
 #include "base/MessageSink.h"
 #include "base/StringTable.h"
 #include "store/VarBase.h"
+#include "store/UndoHistory.h"
 
 #include <algorithm>
 #include <set>
@@ -90,6 +91,7 @@ TurnoverImport ImportHbciResult(CBankingKonto& account, const CHbciKonto& konto,
             last = e.date;
     }
 
+    UndoStep step(99639);
     StoreBatch batch;
     // Collected first: records are rewritten while we go, which an iteration must not see.
     std::vector<CBankingItem> stored;
@@ -153,6 +155,7 @@ bool RemoveTurnovers(const std::vector<uint32_t>& ids)
 {
     if (ids.empty() || ShowMessageId(242, DeleteQuestion) != MessageResult::Ok)
         return false;
+    UndoStep step(99670, std::to_string(ids.size()));
     StoreBatch batch;
     for (const uint32_t id : ids) {
         CBankingItem item;
@@ -168,6 +171,7 @@ bool DeleteTurnovers(const std::vector<uint32_t>& ids)
 {
     if (ids.empty() || ShowMessageId(243, DeleteQuestion) != MessageResult::Ok)
         return false;
+    UndoStep step(99642, std::to_string(ids.size()));
     StoreBatch batch;
     for (const uint32_t id : ids) {
         CBankingItem item;
@@ -183,6 +187,7 @@ bool DeleteBankAccounts(const std::vector<uint32_t>& ids)
 {
     if (ids.empty() || ShowMessageId(251, DeleteQuestion) != MessageResult::Ok)
         return false;
+    UndoStep step(99648, std::to_string(ids.size()));
     StoreBatch batch;
     std::set<uint32_t> gone;
     for (const uint32_t id : ids) {

@@ -4,6 +4,7 @@
 #include "ledger/DueDates.h"
 #include "store/Buchung.h"
 #include "store/VarBase.h"
+#include "store/UndoHistory.h"
 
 #include <cstdio>
 #include <fstream>
@@ -145,6 +146,7 @@ bool StandingOrderPosting::finishInterrupted(const Date& today, std::vector<uint
 
 std::vector<uint32_t> StandingOrderPosting::postAllDue(const Date& today)
 {
+    UndoStep step(99633);
     std::vector<uint32_t> booked;
     if (!finishInterrupted(today, &booked))
         return booked;

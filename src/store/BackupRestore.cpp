@@ -13,6 +13,7 @@
 #include "store/BackupIo.h"
 #include "store/RecordFileCheck.h"
 #include "store/VarBase.h"
+#include "store/UndoHistory.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -253,6 +254,8 @@ bool RestoreBackup(const std::string& path, size_t* restored)
     // The store must not go on with what it remembers of the replaced file.
     CVarBase& store = GetGlobalBase();
     store.SetFileName(store.GetFileName());
+    // The history belonged to the book that was replaced.
+    GetUndoHistory().clear();
     if (restored)
         *restored = directory.entries.size();
     return true;

@@ -17,6 +17,7 @@
 #include "store/Person.h"
 #include "store/Stammdaten.h"
 #include "store/VarBase.h"
+#include "store/UndoHistory.h"
 
 #include <cctype>
 #include <chrono>
@@ -614,6 +615,8 @@ Result run(const std::string& oldFolder, int generation, Control& control, CVarB
             return result;
         }
     }
+    // The transferred records are no steps: the history belonged to the book they replace.
+    const UndoPause pause(&base == &GetGlobalBase());
     Transfer transfer(oldFolder, control, base, settingsFile);
     const bool ok = transfer.run(result);
     if (ok && !transfer.stopped()) {
