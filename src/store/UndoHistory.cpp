@@ -117,8 +117,10 @@ void UndoHistory::setCrashAfterFrames(long frames, bool half)
 
 std::string UndoHistory::displayName(const StepName& name)
 {
-    const std::string arg = name.argTextId ? LoadText(int(name.argTextId)) : name.arg;
-    return fillText(LoadText(int(name.textId)), {arg});
+    const std::string text = LoadText(int(name.textId));
+    if (text.find("%s") == std::string::npos)
+        return text;
+    return fillText(text, {name.argTextId ? LoadText(int(name.argTextId)) : name.arg});
 }
 
 bool UndoHistory::open(const std::string& path, std::vector<Notice>& notices)
@@ -442,6 +444,11 @@ bool UndoHistory::beforeRecordChange(int typeCode, uint32_t id, const uint8_t* b
 {
     if (m_fd < 0 || m_applying || m_paused)
         return true;
+    // A record written again as it was is no change (a recognition pass rewrites marks).
+    if (m_depth == 0 && before && after &&
+        ChangeJournal::trimmedLength(before, beforeLength) == ChangeJournal::trimmedLength(after, afterLength) &&
+        std::memcmp(before, after, ChangeJournal::trimmedLength(after, afterLength)) == 0)
+        return true;
     if (m_depth == 0) {
         m_scopeName = StepName{!before ? TextAdded : !after ? TextDeleted : TextChanged, nounOf(typeCode), {}};
         m_scopeTime = m_clock();
@@ -517,8 +524,11 @@ void UndoHistory::endStep()
     if (!m_stepOpen || m_fd < 0)
         return;
     m_stepOpen = false;
-    // A step whose changes all failed is forgotten.
-    const auto kind = m_current.images.empty() ? ChangeJournal::FrameKind::Abort : ChangeJournal::FrameKind::Commit;
+    // A step whose changes all failed, or that wrote every record as it was, is forgotten.
+    const bool changed = std::any_of(m_current.images.begin(), m_current.images.end(), [](const RecordImage& i) {
+        return i.hasBefore != i.hasAfter || i.before != i.after;
+    });
+    const auto kind = changed ? ChangeJournal::FrameKind::Commit : ChangeJournal::FrameKind::Abort;
     if (!appendFrame(ChangeJournal::markFrame(kind, m_current.number))) {
         writeFailure();
         return;
@@ -678,7 +688,7 @@ UndoStep::~UndoStep()
     m_history.endStep();
 }
 
-UndoPause::UndoPause(bool active) : m_active(active)
+UndoPause::UndoPause(bool active, bool clearAfter) : m_active(active), m_clearAfter(clearAfter)
 {
     if (m_active)
         GetUndoHistory().pause(true);
@@ -689,7 +699,8 @@ UndoPause::~UndoPause()
     if (!m_active)
         return;
     GetUndoHistory().pause(false);
-    GetUndoHistory().clear();
+    if (m_clearAfter)
+        GetUndoHistory().clear();
 }
 
 UndoHistory& GetUndoHistory()

@@ -93,7 +93,7 @@ public:
     Result undoThrough(uint64_t number, std::string* lastName = nullptr);
 
     // Stops and resumes watching the store (UndoPause).
-    void pause(bool paused) { m_paused = paused; }
+    void pause(bool paused) { m_paused += paused ? 1 : -1; }
 
     // Called whenever the steps change (a step done, undone, redone, the history cleared),
     // so that a menu can follow; it must not change the book.
@@ -153,7 +153,7 @@ private:
     bool m_stepOpen = false; // its Begin frame is written
     bool m_single = false;
     bool m_applying = false;
-    bool m_paused = false;
+    int m_paused = 0;
     bool m_failureShown = false;
     JournalStep m_current;
     std::vector<uint8_t> m_frame; // reused for image frames
@@ -178,17 +178,19 @@ private:
 };
 
 // While it lives, the global store's changes are no steps of its history; when it ends the
-// history is emptied (for a book replaced as a whole: a reset, a transfer).
+// history is emptied (for a book replaced as a whole: a reset, a transfer). Pauses nest.
 class UndoPause
 {
 public:
-    explicit UndoPause(bool active = true);
+    // clearAfter false keeps the history as it is when the pause ends.
+    explicit UndoPause(bool active = true, bool clearAfter = true);
     ~UndoPause();
     UndoPause(const UndoPause&) = delete;
     UndoPause& operator=(const UndoPause&) = delete;
 
 private:
     bool m_active;
+    bool m_clearAfter;
 };
 
 // The history of the book in the global store.

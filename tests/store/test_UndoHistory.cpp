@@ -242,6 +242,12 @@ TEST_F(UndoTest, ChangesOutsideAStepAreStepsOfTheirOwnAndANewStepEndsTheRedo)
     CBuchung b;
     b.m_note = "Einkauf";
     ASSERT_TRUE(b.Add());
+    // Written again as it was, alone and inside a step: no step.
+    ASSERT_TRUE(b.Write());
+    {
+        UndoStep same(99669);
+        ASSERT_TRUE(b.Write());
+    }
     b.m_amount = 1250;
     ASSERT_TRUE(b.Write());
     b.m_used = 0;
