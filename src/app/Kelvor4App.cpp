@@ -25,6 +25,7 @@
 #include "store/Password.h"
 #include "store/Stammdaten.h"
 #include "store/VarBase.h"
+#include "store/UndoHistory.h"
 #include "ui/Accessibility.h"
 #include "ui/ColorScheme.h"
 #include "ui/CommandIcons.h"
@@ -133,6 +134,12 @@ bool Ckelvor4App::InitInstance(const Options& options)
             CreateFirstRunRecords(GetLanguage());
         }
         break;
+    }
+    // The history beside the book: what a crash cut short is taken back before anything
+    // reads the book, and the user is told.
+    for (const UndoHistory::Notice& notice : openBookHistory()) {
+        ShowMessage(notice.text,
+                    MessageStyle::Ok | (notice.warning ? MessageStyle::IconWarning : MessageStyle::IconInformation));
     }
     LedgerSession::reset();
     GetMasterData().reload();

@@ -3,6 +3,7 @@
 
 #include "app/InfoDlg.h"
 #include "app/Menus.h"
+#include "app/UndoMenu.h"
 #include "app/ViewRegistry.h"
 #include "base/DateFormat.h"
 #include "base/Language.h"
@@ -94,6 +95,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     setCentralWidget(m_childFrame);
 
     buildActions();
+    m_undoMenu = new UndoMenu(this);
     m_toolBar = new QToolBar(this);
     m_toolBar->setObjectName(QStringLiteral("mainToolBar"));
     m_toolBar->setMovable(false);
@@ -168,6 +170,9 @@ void CMainFrame::buildMenuBar()
         QMenu* m = menuBar()->addMenu(top.text);
         fill(m, top.children);
         connect(m, &QMenu::aboutToShow, this, &CMainFrame::updateCommandStates);
+    }
+    if (m_undoMenu) {
+        m_undoMenu->addTo(menuBar());
     }
 }
 

@@ -12,6 +12,7 @@ class QLabel;
 class QLocalServer;
 class QToolBar;
 class QVBoxLayout;
+class UndoMenu;
 
 // The main window: toolbar, status bar with four panes, the navigation bar on the left
 // (income/expense panel, separator, navigation group) and exactly one view. Views are
@@ -114,4 +115,5 @@ private:
     bool m_quitAfterPaint = false;
     bool m_painted = false;
     bool m_storeOnClose = true;
+    UndoMenu* m_undoMenu = nullptr;
 };

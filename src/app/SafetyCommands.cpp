@@ -15,6 +15,7 @@
 #include "ui/dialogs/DatenUebernahmeDlg.h"
 #include "ui/dialogs/EinstellungenDlg.h"
 #include "ui/dialogs/KennwortDlg.h"
+#include "store/UndoHistory.h"
 
 #include <QApplication>
 #include <QUrl>
@@ -58,7 +59,8 @@ bool askPasswordAtStart(QWidget* frame)
 
 bool offerTransferAtStart(QWidget* frame, int generation)
 {
-    if (ShowMessageId(337, MessageStyle::YesNo | MessageStyle::IconQuestion) != MessageResult::Yes)
+    if (ShowMessage(LoadText(337) + GetUndoHistory().irreversibleNote(),
+                    MessageStyle::YesNo | MessageStyle::IconQuestion) != MessageResult::Yes)
         return true;
     CDatenUebernahmeDlg dialog(CDatenUebernahmeDlg::Mode::Startup, frame, generation);
     dialog.exec();

@@ -6,6 +6,7 @@
 #include "base/MessageSink.h"
 #include "store/MasterData.h"
 #include "store/Stammdaten.h"
+#include "store/UndoHistory.h"
 
 #include <algorithm>
 #include <climits>
@@ -141,6 +142,7 @@ Outcome Apply(CBankingItem& item, CBuchung& booking, uint32_t& proposedAccount)
             MessageResult::Yes)
         return Outcome::NotBooked;
     booking.m_bankingItemId = item.m_id;
+    UndoStep step(99671);
     if (!booking.Add())
         return Outcome::NotBooked;
     CStammdaten settings;
@@ -185,6 +187,7 @@ std::vector<uint32_t> BookTogether(const std::vector<uint32_t>& turnoverIds, uin
                                    uint32_t person, bool noteWithName, bool noteWithPurpose)
 {
     std::vector<uint32_t> made;
+    UndoStep step(99638, std::to_string(turnoverIds.size()));
     CStammdaten settings;
     const std::string mainCode = settings.GetWaehrung();
     const int categoryKind = effectiveKind(category);

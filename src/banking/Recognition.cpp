@@ -9,6 +9,7 @@
 #include "store/MasterData.h"
 #include "store/Stammdaten.h"
 #include "store/VarBase.h"
+#include "store/UndoHistory.h"
 
 #include <algorithm>
 #include <climits>
@@ -379,6 +380,7 @@ bool RecognizeTurnovers(uint32_t bankAccount, RecognitionLookups* lookups)
     }
 
     // The marks go to the store in one batch rather than one locked write each.
+    UndoStep step(99669);
     std::optional<StoreBatch> batch;
     if (!items.empty())
         batch.emplace();
@@ -475,6 +477,7 @@ AutoBookResult AutoBook(uint32_t bankAccount)
                 items.push_back(item);
         }
     }
+    UndoStep step(99637);
     std::optional<StoreBatch> batch;
     if (!items.empty())
         batch.emplace();

@@ -8,6 +8,7 @@
 #include "base/MessageSink.h"
 #include "base/StringTable.h"
 #include "store/VarBase.h"
+#include "store/UndoHistory.h"
 
 #include <algorithm>
 #include <set>
@@ -105,6 +106,7 @@ TurnoverImport ImportHbciResult(CBankingKonto& account, const CHbciKonto& konto,
     account.m_balances = {result.balance};
     account.addCurrency(konto.currency);
 
+    UndoStep step(99639);
     std::vector<StatementCandidate> booked;
     for (const CHbciUmsatz& e : result.entries) {
         // An unreadable turnover may have no date at all: it is counted before the date test.
@@ -152,6 +154,7 @@ bool RemoveTurnovers(const std::vector<uint32_t>& ids)
 {
     if (ids.empty() || ShowMessageId(242, DeleteQuestion) != MessageResult::Ok)
         return false;
+    UndoStep step(99670, std::to_string(ids.size()));
     StoreBatch batch;
     for (const uint32_t id : ids) {
         CBankingItem item;
@@ -167,6 +170,7 @@ bool DeleteTurnovers(const std::vector<uint32_t>& ids)
 {
     if (ids.empty() || ShowMessageId(243, DeleteQuestion) != MessageResult::Ok)
         return false;
+    UndoStep step(99642, std::to_string(ids.size()));
     StoreBatch batch;
     for (const uint32_t id : ids) {
         CBankingItem item;
@@ -182,6 +186,7 @@ bool DeleteBankAccounts(const std::vector<uint32_t>& ids)
 {
     if (ids.empty() || ShowMessageId(251, DeleteQuestion) != MessageResult::Ok)
         return false;
+    UndoStep step(99648, std::to_string(ids.size()));
     StoreBatch batch;
     std::set<uint32_t> gone;
     for (const uint32_t id : ids) {

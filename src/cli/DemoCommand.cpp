@@ -14,6 +14,7 @@
 #include "store/RecordFileCheck.h"
 #include "store/VarBase.h"
 #include "store/Waehrung.h"
+#include "store/UndoHistory.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -524,6 +525,7 @@ int runDemo(CliContext& context)
     // One open count for the whole run: the file stays open across thousands of adds.
     if (!base.Open())
         return 1;
+    UndoStep step(99641);
     const bool fresh = IsBookEmpty();
     Book book;
     bool ok = (!fresh || CreateFirstRunRecords(GetLanguage())) && prepareBook(book, fresh);

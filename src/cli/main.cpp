@@ -19,6 +19,7 @@
 #include "store/Password.h"
 #include "store/RecordFileCheck.h"
 #include "store/RecordFileRepair.h"
+#include "store/UndoHistory.h"
 #include "store/VarBase.h"
 
 #include <algorithm>
@@ -115,6 +116,17 @@ int runPlain(const CliCommand& command, CliContext& context)
     return std::fflush(stdout) == 0 ? exitCode : 1;
 }
 
+// These never read the book's records: a backup restored over a damaged book is the way
+// back from it.
+bool isBookFreeCommand(const std::string& command)
+{
+    for (const char* free : {"check", "repair", "parse-mt940", "fints-fetch", "backup", "restore", "check-backup"}) {
+        if (command == free)
+            return true;
+    }
+    return false;
+}
+
 // The check every command that works on the book runs first, as the program does at start:
 // a damaged or unreadable book stops the command with the program's message (unless
 // --read-only asks to read it as it is), and a book that cannot be written is read
@@ -123,12 +135,8 @@ bool opensBook(const std::string& command, bool readOnly)
 {
     CVarBase& store = GetGlobalBase();
     store.setReadOnly(readOnly);
-    // These never read the book's records: a backup restored over a damaged book is the
-    // way back from it.
-    for (const char* free : {"check", "repair", "parse-mt940", "fints-fetch", "backup", "restore", "check-backup"}) {
-        if (command == free)
-            return true;
-    }
+    if (isBookFreeCommand(command))
+        return true;
     const std::string folder = GetBaseFolder() + "daten";
     if (!ensureFolder(folder)) {
         std::fprintf(stderr, "%s\n", plainMessageText(BookOpening::folderText(folder, errno)).c_str());
@@ -302,6 +310,11 @@ int runCli(int argc, char** argv)
         return 1;
     if (!startsWithoutBook(name) && !passwordGiven(name, passwordFile))
         return 1;
+    // The history beside the book: what a crash cut short is taken back before the book is used.
+    if (!isBookFreeCommand(name)) {
+        for (const UndoHistory::Notice& notice : openBookHistory())
+            std::fprintf(stderr, "%s\n", plainMessageText(notice.text).c_str());
+    }
 
     CliContext context;
     context.baseFolder = GetBaseFolder();

@@ -13,6 +13,7 @@
 #include "store/Buchung.h"
 #include "store/MasterData.h"
 #include "store/Stammdaten.h"
+#include "store/UndoHistory.h"
 
 #include <algorithm>
 #include <climits>
@@ -687,12 +688,15 @@ bool BookingListModel::deleteRows(const std::vector<int>& selectedRows)
             return false;
     }
 
-    for (uint32_t id : ids) {
-        CBuchung record;
-        if (!record.Read(id))
-            continue;
-        record.m_used = 0;
-        record.Write();
+    {
+        UndoStep step(ids.size() == 1 ? StepName{99614, 99616, {}} : StepName{99630, 0, std::to_string(ids.size())});
+        for (uint32_t id : ids) {
+            CBuchung record;
+            if (!record.Read(id))
+                continue;
+            record.m_used = 0;
+            record.Write();
+        }
     }
 
     // A standing order also stands behind planned dates before the period, in the opening

@@ -9,6 +9,7 @@
 #include "store/Gruppen.h"
 #include "store/MasterData.h"
 #include "store/Stammdaten.h"
+#include "store/UndoHistory.h"
 
 #include <algorithm>
 #include <climits>
@@ -279,6 +280,7 @@ bool BudgetModel::setBudget(uint32_t categoryId, bool hasBudget, const std::arra
         return false;
     record.m_hasBudget = hasBudget ? 1 : 0;
     record.m_budgets = months;
+    UndoStep step(99634);
     if (!record.Write())
         return false;
     categories.rebuild();

@@ -6,6 +6,7 @@
 #include "store/Buchung.h"
 #include "store/MasterData.h"
 #include "store/Stammdaten.h"
+#include "store/UndoHistory.h"
 
 #include <algorithm>
 
@@ -217,12 +218,15 @@ bool ChequeListModel::clearRows(const std::vector<int>& selectedRows)
         if (ShowMessageId(ReopenQuestionId, question) != MessageResult::Ok)
             return false;
     }
-    for (uint32_t id : ids) {
-        CBuchung booking;
-        if (!booking.Read(id))
-            continue;
-        booking.m_chequeCleared = m_tab == OpenTab ? 1 : 0;
-        booking.Write();
+    {
+        UndoStep step(m_tab == OpenTab ? 99640 : 99672);
+        for (uint32_t id : ids) {
+            CBuchung booking;
+            if (!booking.Read(id))
+                continue;
+            booking.m_chequeCleared = m_tab == OpenTab ? 1 : 0;
+            booking.Write();
+        }
     }
     fill();
     return true;
@@ -240,11 +244,14 @@ bool ChequeListModel::deleteRows(const std::vector<int>& selectedRows)
     const unsigned question = MessageStyle::OkCancel | MessageStyle::IconQuestion | MessageStyle::DefaultButton2;
     if (ShowMessageId(ids.size() == 1 ? DeleteOneId : DeleteManyId, question) != MessageResult::Ok)
         return false;
-    for (uint32_t id : ids) {
-        CBuchung booking;
-        if (booking.Read(id)) {
-            booking.m_used = 0;
-            booking.Write();
+    {
+        UndoStep step(ids.size() == 1 ? StepName{99614, 99616, {}} : StepName{99630, 0, std::to_string(ids.size())});
+        for (uint32_t id : ids) {
+            CBuchung booking;
+            if (booking.Read(id)) {
+                booking.m_used = 0;
+                booking.Write();
+            }
         }
     }
     fill();

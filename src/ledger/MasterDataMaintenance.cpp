@@ -11,6 +11,7 @@
 #include "store/Person.h"
 #include "store/StandardBuchung.h"
 #include "store/Waehrung.h"
+#include "store/UndoHistory.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -190,6 +191,7 @@ bool MasterDataMaintenance::deleteCategory(uint32_t categoryId)
     }
     if (!ask(DeleteCategoryId))
         return false;
+    UndoStep step(StepName{99614, 99615, {}});
     if (categoryInUse(categoryId)) {
         uint32_t replacement = 0;
         // Replacing a category by itself would leave its bookings on a deleted record.
@@ -231,6 +233,7 @@ bool MasterDataMaintenance::deleteAccounts(const std::vector<uint32_t>& accountI
     const bool several = gone.size() > 1;
     if (!ask(several ? DeleteAccountsId : DeleteAccountId))
         return false;
+    UndoStep step(StepName{99614, 99618, {}});
 
     std::vector<uint32_t> bookings;
     CBuchung booking;
@@ -271,6 +274,7 @@ bool MasterDataMaintenance::deletePersons(const std::vector<uint32_t>& personIds
 {
     if (personIds.empty() || !ask(personIds.size() > 1 ? DeletePersonsId : DeletePersonId))
         return false;
+    UndoStep step(StepName{99614, 99619, {}});
     for (uint32_t id : personIds)
         deleteRecord<CPerson>(id);
     GetMasterData().persons.rebuild();
@@ -293,6 +297,7 @@ bool MasterDataMaintenance::deleteCurrencies(const std::vector<uint32_t>& curren
 {
     if (currencyIds.empty() || !ask(DeleteCurrenciesId))
         return false;
+    UndoStep step(StepName{99614, 99617, {}});
     for (uint32_t id : currencyIds)
         deleteRecord<CWaehrung>(id);
     GetMasterData().currencies.rebuild();

@@ -4,6 +4,7 @@
 #include "base/TextFill.h"
 #include "base/StringTable.h"
 #include "store/Buchung.h"
+#include "store/UndoHistory.h"
 
 #include <cstdio>
 
@@ -98,6 +99,7 @@ bool MultiEdit::apply()
             changedBookings.push_back(b);
     }
     bool anyChanged = false;
+    UndoStep step(99631, std::to_string(changedBookings.size()));
     for (CBuchung& b : changedBookings) {
         if (b.Write())
             anyChanged = true;

@@ -11,6 +11,7 @@
 #include "store/MasterData.h"
 #include "store/Person.h"
 #include "store/VarBase.h"
+#include "store/UndoHistory.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -571,6 +572,9 @@ QifImport::Outcome QifImport::write(const AddRecord& add)
     // the header lock, so the records don't take it one by one. A crash half-way leaves
     // the records added so far (the batch promises no more); the undo below covers a
     // failed write.
+    // One step of the history: undone as a whole, and taken back at the next start when a
+    // crash cuts it short.
+    UndoStep step(99635);
     const bool held = base.Open();
     std::optional<StoreBatch> batch(std::in_place, base);
     std::vector<std::pair<int, uint32_t>> written;

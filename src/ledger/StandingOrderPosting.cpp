@@ -6,6 +6,7 @@
 #include "ledger/DueDates.h"
 #include "store/Buchung.h"
 #include "store/VarBase.h"
+#include "store/UndoHistory.h"
 
 #include <cstdio>
 #include <sys/stat.h>
@@ -149,6 +150,7 @@ bool StandingOrderPosting::finishInterrupted(const Date& today, std::vector<uint
 
 std::vector<uint32_t> StandingOrderPosting::postAllDue(const Date& today)
 {
+    UndoStep step(99633);
     std::vector<uint32_t> booked;
     // What is due is decided and posted under the book's write lock: two processes starting
     // at once would otherwise both see the same dates as due and post them twice.

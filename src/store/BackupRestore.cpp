@@ -21,6 +21,7 @@
 #include "store/Interrupted.h"
 #include "store/RecordFileCheck.h"
 #include "store/VarBase.h"
+#include "store/UndoHistory.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -391,6 +392,8 @@ std::string restoreFrom(const std::string& path, size_t* restored, bool& foreign
     // The store must not go on with what it remembers of the replaced file.
     CVarBase& store = GetGlobalBase();
     store.SetFileName(store.GetFileName());
+    // The history belonged to the book that was replaced.
+    GetUndoHistory().clear();
     if (restored)
         *restored = slots.size();
     return {};

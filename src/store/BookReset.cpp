@@ -4,6 +4,7 @@
 #include "store/FirstRun.h"
 #include "store/MasterData.h"
 #include "store/VarBase.h"
+#include "store/UndoHistory.h"
 
 namespace BookReset {
 
@@ -14,6 +15,8 @@ bool ResetBook(int language, CVarBase* store)
         ShowMessageId(93101, MessageStyle::IconWarning);
         return false;
     }
+    // The new book's first records are no step: its history starts empty.
+    const UndoPause pause(&base == &GetGlobalBase());
     if (!base.DeleteFile()) {
         ShowMessageId(93101, MessageStyle::IconWarning);
         return false;

@@ -4,6 +4,7 @@
 #include "store/Konto.h"
 #include "store/Person.h"
 #include "store/VarBase.h"
+#include "store/UndoHistory.h"
 
 namespace {
 
@@ -86,6 +87,8 @@ bool CreateFirstRunRecords(int language, CVarBase* store)
     CVarBase& base = store ? *store : GetGlobalBase();
     if (!base.Open())
         return false;
+    // A new book's first records are where its history begins, not steps of it.
+    const UndoPause pause(&base == &GetGlobalBase(), false);
     const bool ok =
         CreateDefaultCategories(store) && CreateDefaultAccounts(language, store) && CreateDefaultPerson(store);
     base.Close();

@@ -92,6 +92,7 @@ struct CVarBase::Impl
     // end of the file where the adds go), so that the records it covers need no lock call
     // each; NoTailLock when neither could be taken.
     uint64_t tailLockFrom = NoTailLock;
+    RecordChangeObserver* observer = nullptr;
 };
 
 CVarBase::CVarBase(std::string fileName) : m_impl(new Impl)
@@ -428,6 +429,16 @@ bool CVarBase::commitNextId(uint8_t header[256], uint32_t next)
     return true;
 }
 
+void CVarBase::setChangeObserver(RecordChangeObserver* observer)
+{
+    m_impl->observer = observer;
+}
+
+RecordChangeObserver* CVarBase::changeObserver() const
+{
+    return m_impl->observer;
+}
+
 bool CVarBase::inBatch() const
 {
     return m_impl->batchDepth > 0;
@@ -675,6 +686,11 @@ bool CVarBase::indexLoaded() const
 void CVarBase::markIndexStale()
 {
     m_impl->indexLoaded = false;
+}
+
+const std::vector<uint32_t>& CVarBase::indexEntries() const
+{
+    return m_impl->index;
 }
 
 std::vector<uint32_t> CVarBase::blocksOfId(uint32_t id) const

@@ -7,6 +7,23 @@
 
 class CVarData;
 
+// Sees every change of a store's records just before it reaches the file, so that a
+// history can keep what each record was (the undo journal). Called with the store's
+// header lock held, which keeps other processes' changes out meanwhile.
+class RecordChangeObserver
+{
+public:
+    virtual ~RecordChangeObserver() = default;
+    // before / after: the record's serialized bytes before and after the change; null when
+    // the record does not exist then (an add has no before, a delete no after). Answering
+    // false refuses the change: the file stays as it is and the operation fails.
+    virtual bool beforeRecordChange(int typeCode, uint32_t id, const uint8_t* before, size_t beforeLength,
+                                    const uint8_t* after, size_t afterLength) = 0;
+    // The change announced last is over: reached tells whether it is in the file (false
+    // after a write error, the record then being as it was).
+    virtual void recordChangeDone(bool reached) = 0;
+};
+
 // One record file: 256-byte blocks, block 0 the header with the next id, every other
 // block free or part of a record (see the engine's implementation notes in VarBase.cpp).
 // The file is opened on demand and closed when the last pending operation ends; every
@@ -51,6 +68,10 @@ public:
     // Whether a batch (StoreBatch) holds the file open and its header lock.
     bool inBatch() const;
 
+    // The observer told of every record change (none by default); not owned.
+    void setChangeObserver(RecordChangeObserver* observer);
+    RecordChangeObserver* changeObserver() const;
+
     // Test seam: after this many more page-sized pieces of block writes, the process
     // kills itself (SIGKILL), leaving the file as a crash at that moment would. The
     // kernel writes a regular file page by page and a fatal signal can only stop a
@@ -61,6 +82,7 @@ public:
 private:
     friend class CVarData;
     friend class StoreBatch;
+    friend class RecordImages;
     struct Impl;
     Impl* m_impl;
 
@@ -106,6 +128,8 @@ private:
     void SetIndex(uint32_t first, uint32_t count, uint32_t id);
     bool indexLoaded() const;
     void markIndexStale();
+    // The index itself: entry i is the id owning block i, 0 for a free block.
+    const std::vector<uint32_t>& indexEntries() const;
     // Blocks whose index entry is this id, in block order (empty when the index isn't loaded).
     std::vector<uint32_t> blocksOfId(uint32_t id) const;
     bool& typeMismatch();

@@ -162,7 +162,14 @@ bool CVarData::Add(CVarBase* store)
     const uint32_t oldId = m_id;
     if (ok) {
         m_id = id;
-        ok = addKeepingId(base, buffer);
+        RecordChangeObserver* observer = base.changeObserver();
+        if (observer && !observer->beforeRecordChange(m_typeCode, id, nullptr, 0, buffer.data(), buffer.length())) {
+            ok = false;
+        } else {
+            ok = addKeepingId(base, buffer);
+            if (observer)
+                observer->recordChangeDone(ok);
+        }
         if (!ok)
             m_id = oldId;
     }
@@ -446,8 +453,26 @@ bool CVarData::Write(CVarBase* store)
     const uint32_t old = m_blockCount;
     const uint32_t first = m_firstBlock;
     const uint32_t need = blocksFor(buffer.length());
+    RecordChangeObserver* observer = ok && (old > 0 || m_used) ? base.changeObserver() : nullptr;
+    if (observer) {
+        // The observer keeps what the record was: its stored payloads, as a read would join them.
+        std::vector<uint8_t> before;
+        if (old > 0) {
+            std::vector<uint8_t> run(size_t(old) * BlockSize);
+            ok = base.ReadBlocks(old, first, run.data());
+            const uint32_t used = std::min<uint32_t>(old, LastPayloadStart / PayloadSize + 1);
+            before.resize(size_t(used) * PayloadSize);
+            for (uint32_t k = 0; k < used; ++k)
+                std::memcpy(before.data() + size_t(k) * PayloadSize, run.data() + size_t(k) * BlockSize + 8,
+                            PayloadSize);
+        }
+        ok = ok && observer->beforeRecordChange(m_typeCode, m_id, old > 0 ? before.data() : nullptr, before.size(),
+                                                m_used ? buffer.data() : nullptr, m_used ? buffer.length() : 0);
+        if (!ok)
+            observer = nullptr;
+    }
     if (!ok) {
-        // file error, already shown
+        // file error, already shown, or a change the observer refused
     } else if (!m_used) {
         if (old > 0) {
             const std::vector<uint8_t> zeros(size_t(old) * BlockSize, 0);
@@ -490,6 +515,8 @@ bool CVarData::Write(CVarBase* store)
                 base.SetIndex(first, old, 0);
         }
     }
+    if (observer)
+        observer->recordChangeDone(ok);
     base.WriteHeader(header, false);
     base.Close();
     return ok;

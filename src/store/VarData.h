@@ -68,6 +68,7 @@ public:
 
 private:
     friend class CVarData;
+    friend class RawRecord;
     // Loading straight from bytes held elsewhere (an iteration window); bytes past count
     // read as zero, as if they were in a zero-filled buffer.
     CVarBuffer(const uint8_t* bytes, size_t count);
@@ -161,6 +162,7 @@ protected:
 
 private:
     friend class CVarBase;
+    friend class RawRecord;
     enum class RunState
     {
         Record, // a complete record of this class

@@ -8,6 +8,7 @@
 #include "base/MessageSink.h"
 #include "base/StringTable.h"
 #include "store/VarBase.h"
+#include "store/UndoHistory.h"
 
 #include <algorithm>
 #include <climits>
@@ -109,6 +110,7 @@ FileImportResult ImportCandidates(CBankingKonto& account, std::vector<CBankingIt
     }
 
     // One batch for the whole import: the file stays open and locked instead of once per record.
+    UndoStep step(99636);
     StoreBatch batch;
     std::vector<bool> dropped(candidates.size(), false);
     // The stored turnovers are taken as the iteration gives them, not copied aside first (a

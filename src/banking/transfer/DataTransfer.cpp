@@ -22,6 +22,7 @@
 #include "store/Person.h"
 #include "store/Stammdaten.h"
 #include "store/VarBase.h"
+#include "store/UndoHistory.h"
 
 #include <cctype>
 #include <chrono>
@@ -639,6 +640,8 @@ Result run(const std::string& oldFolder, int generation, Control& control, CVarB
             return result;
         }
     }
+    // The transferred records are no steps: the history belonged to the book they replace.
+    const UndoPause pause(&base == &GetGlobalBase());
     Transfer transfer(oldFolder, control, base, settingsFile);
     const bool ok = transfer.run(result);
     if (ok && !transfer.stopped()) {

@@ -7,6 +7,7 @@
 #include "store/Backup.h"
 #include "ui/UiText.h"
 #include "ui/dialogs/LedgerDialogParts.h"
+#include "store/UndoHistory.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -172,7 +173,8 @@ bool CBackupRestoreDlg::restoreAtStart()
 
 bool CBackupRestoreDlg::restoreFile(const QString& fileName)
 {
-    if (ShowMessageId(330, MessageStyle::OkCancel | MessageStyle::IconQuestion | MessageStyle::DefaultButton2) !=
+    if (ShowMessage(LoadText(330) + GetUndoHistory().irreversibleNote(),
+                    MessageStyle::OkCancel | MessageStyle::IconQuestion | MessageStyle::DefaultButton2) !=
         MessageResult::Ok)
         return false;
     if (!Backup::RestoreBackup(fileSystemName(fileName)))

@@ -4,6 +4,7 @@
 #include "base/StringTable.h"
 #include "ui/UiText.h"
 #include "ui/dialogs/LedgerDialogParts.h"
+#include "store/UndoHistory.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -93,6 +94,13 @@ CDatenUebernahmeDlg::CDatenUebernahmeDlg(Mode mode, QWidget* parent, int generat
     m_progress->setValue(0);
     m_progress->setTextVisible(false);
     m_runningLabel->setVisible(false);
+    const std::string undoNote = GetUndoHistory().irreversibleNote();
+    if (!undoNote.empty()) {
+        auto* note = new QLabel(markupToHtml(undoNote), this);
+        note->setObjectName(QStringLiteral("undoNoteLabel"));
+        note->setWordWrap(true);
+        layout->addWidget(note);
+    }
     layout->addWidget(m_runningLabel);
     layout->addWidget(m_progress);
 

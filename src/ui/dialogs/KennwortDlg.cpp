@@ -8,6 +8,7 @@
 #include "ui/Theme.h"
 #include "ui/UiText.h"
 #include "ui/dialogs/LedgerDialogParts.h"
+#include "store/UndoHistory.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -115,6 +116,12 @@ CZuruecksetzenDlg::CZuruecksetzenDlg(QWidget* parent)
                                       this);
     warning->setMinimumWidth(420);
     layout->addWidget(warning);
+    const std::string note = GetUndoHistory().irreversibleNote();
+    if (!note.empty()) {
+        QLabel* undoNote = makeMarkupLabel(fromAnsi(note), this);
+        undoNote->setObjectName(QStringLiteral("undoNoteLabel"));
+        layout->addWidget(undoNote);
+    }
     layout->addSpacing(6);
 
     // The check boxes carry markup ("<b>"): a plain label beside an empty box shows it.
