@@ -53,8 +53,11 @@ QString getOpenFileName(QWidget* parent, const QString& title, const QString& fo
     QFileDialog dialog(parent, title, folder, filter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    if (details)
+    if (details) {
         dialog.setViewMode(QFileDialog::Detail);
+        // Room for the date column, which tells one backup from the next.
+        dialog.resize(820, 480);
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
