@@ -12,6 +12,7 @@ PACKAGES=(
     xvfb xauth imagemagick xdg-utils
     gnome-keyring dbus-daemon
     desktop-file-utils appstream
+    qt6-translations-l10n
 )
 
 missing=()

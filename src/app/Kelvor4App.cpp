@@ -15,6 +15,7 @@
 #include "base/RegistryProfile.h"
 #include "base/StringTable.h"
 #include "ledger/AutoNotes.h"
+#include "ledger/FirstSteps.h"
 #include "ledger/LedgerSession.h"
 #include "ledger/StandingOrderPosting.h"
 #include "store/AutoBackup.h"
@@ -29,6 +30,7 @@
 #include "ui/Accessibility.h"
 #include "ui/ColorScheme.h"
 #include "ui/CommandIcons.h"
+#include "ui/QtTranslations.h"
 #include "ui/Theme.h"
 #include "ui/UiMessageSink.h"
 #include "ui/dialogs/BackupRestoreDlg.h"
@@ -172,7 +174,9 @@ bool Ckelvor4App::InitInstance(const Options& options)
         m_frame->raise();
         m_frame->activateWindow();
     });
-    const int view = CMainFrame::viewForLastChild(settings.GetLastChild());
+    // A book without bookings greets with its first steps rather than an empty view.
+    const int view = FirstSteps::bookHasBookings() ? CMainFrame::viewForLastChild(settings.GetLastChild())
+                                                   : CMainFrame::WelcomeView;
     // Until the password is given (and the offered transfer is done) the options page
     // stands in for the last view, so that no data shows.
     const bool passwordSet = Password::IsPasswordSet();
@@ -212,6 +216,8 @@ int Ckelvor4App::run(int& argc, char** argv)
         return writeVersion();
     }
     GuardedApplication app(argc, argv);
+    // The desktop's dialogs speak the program's language too.
+    QtTranslations::apply(GetLanguage());
     // Before any picture is drawn: the icons take their tints from the look.
     ColorScheme::apply();
     QApplication::setApplicationName(QString::fromLatin1(RegistryProfile::ProgramTitle));

@@ -11,6 +11,7 @@
 #include "store/MasterData.h"
 #include "store/Stammdaten.h"
 #include "ui/CommandIcons.h"
+#include "ui/QtTranslations.h"
 #include "ui/ReadOnlyMode.h"
 #include "ui/Theme.h"
 #include "ui/UiText.h"
@@ -134,7 +135,8 @@ void CMainFrame::buildActions()
 {
     const int commands[] = {32776, 32777, 32801, 32802, 32930, 32800, 32908, 32778, 32779, 53256, 32818, 57665,
                             53262, 32941, 32940, 53302, 53304, 53252, 32830, 32826, 57664, 53258, 32784, 32790,
-                            32792, 32788, 32839, 32828, 32916, 32910, 32912, 32918, 92150, 32914, 93010};
+                            32792, 32788, 32839, 32828, 32916, 32910, 32912, 32918, 92150, 32914, 93010,
+                            99710, 32823, 99712, 99713, 99714, 99716};
     for (int command : commands) {
         QAction* a = action(command);
         a->setIcon(CommandIcons::icon(command));
@@ -249,23 +251,39 @@ void CMainFrame::rebuildToolBar()
         m_toolBar->addAction(action(command));
     }
     m_toolBar->addSeparator();
-    m_toolBar->addAction(action(32818));
+    // The print preview has a print button of its own, which prints what it shows.
+    if (m_current != 101)
+        m_toolBar->addAction(action(32818));
     m_toolBar->addAction(action(32779));
     m_toolBar->addAction(action(32826));
 
-    // The view's own buttons follow in a second bar of their own.
     if (m_viewToolBar) {
         removeToolBar(m_viewToolBar);
         delete m_viewToolBar;
         m_viewToolBar = nullptr;
     }
-    if (m_view && !m_view->actions().isEmpty()) {
+    // The view's own buttons follow in a second bar, without the ones the first shows.
+    QList<QAction*> viewActions;
+    if (m_view) {
+        for (QAction* a : m_view->actions()) {
+            const int command = a->data().toInt();
+            bool shown = false;
+            const QString text = a->text().remove(QLatin1Char('&'));
+            for (QAction* main : m_toolBar->actions()) {
+                shown = shown || (command != 0 && main->data().toInt() == command) ||
+                        (!text.isEmpty() && main->text().remove(QLatin1Char('&')) == text);
+            }
+            if (!shown)
+                viewActions.append(a);
+        }
+    }
+    if (!viewActions.isEmpty()) {
         m_viewToolBar = new QToolBar(this);
         m_viewToolBar->setObjectName(QStringLiteral("viewToolBar"));
         m_viewToolBar->setMovable(false);
         m_viewToolBar->setIconSize(QSize(22, 22));
         m_viewToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        m_viewToolBar->addActions(m_view->actions());
+        m_viewToolBar->addActions(viewActions);
         m_viewToolBar->setVisible(m_toolBar->isVisible());
         addToolBar(Qt::TopToolBarArea, m_viewToolBar);
     }
@@ -422,6 +440,7 @@ bool CMainFrame::handleCommand(int command)
         chooseLanguage();
         return true;
     case 53260:
+        QtTranslations::apply(GetLanguage());
         GetMasterData().reload();
         retranslate();
         if (m_current != NoView) {

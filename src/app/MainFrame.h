@@ -24,11 +24,13 @@ class CMainFrame : public QMainWindow
 
 public:
     static constexpr int NoView = -1;
+    // The first-steps page.
+    static constexpr int WelcomeView = 12;
 
     explicit CMainFrame(QWidget* parent = nullptr);
     ~CMainFrame() override;
 
-    // Switches to a view (0 to 10, 101). Unless fromHistory is set or the index is the
+    // Switches to a view (0 to 10, 12, 101). Unless fromHistory is set or the index is the
     // current view, the current index goes on the history first. Answers false for an
     // unknown index or a view that cannot be created; the previous view then stays.
     bool ShowView(int index, bool fromHistory = false);

@@ -19,6 +19,7 @@ constexpr Label kLabels[] = {
     {32916, 98030}, {32910, 93108}, {32912, 93109}, {32918, 93110}, {92150, 92151}, // the QIF import
     {32851, 58138},                 // the search result shows under the name of the search
     {32914, 66001}, {93010, 66002}, // the options page's entries that have no menu item of their own otherwise
+    {99710, 99720}, {32823, 99721}, {99712, 99722}, {99713, 99723}, {99714, 99724}, {99716, 99726}, // Datei, Hilfe
 };
 
 MenuNode item(int command)
@@ -52,14 +53,15 @@ QVector<MenuNode> navigation(bool chequeBook)
 QVector<MenuNode> mainMenu()
 {
     return {
-        sub(58100, {item(32818), separator(), item(53256)}),
+        sub(58100, {item(99710), item(92150), separator(), item(32823), item(99712), separator(), item(99713),
+                    item(99714), separator(), item(32818), separator(), item(53256)}),
         sub(58101, {item(32776), item(32777), item(32801), item(32802), item(32930), separator(), item(32800),
                     item(32908), item(32778), separator(), item(53262), separator(), item(32941), item(32940),
                     separator(), item(53302), item(53304)}),
         sub(58102, {item(32779), item(32914), item(32830), separator(), item(32784), item(32790), item(32792),
                     item(32788), item(32839), item(32828), item(93010), separator(), item(32916), item(92150),
                     item(32912), item(32910), separator(), item(32918), item(53252)}),
-        sub(58103, {item(32826), item(53258), separator(), item(57664)}),
+        sub(58103, {item(99716), separator(), item(32826), item(53258), separator(), item(57664)}),
     };
 }
 

@@ -1,10 +1,13 @@
 #include "app/MainFrame.h"
+#include "app/Menus.h"
 #include "app/PlaceholderView.h"
 #include "app/ViewRegistry.h"
 #include "base/TextFill.h"
 #include "base/Folders.h"
 #include "base/MessageSink.h"
 #include "base/StringTable.h"
+#include "ledger/ExportFileName.h"
+#include "ledger/LedgerSession.h"
 #include "ledger/SearchCriteria.h"
 #include "store/Stammdaten.h"
 #include "store/UniStammdaten.h"
@@ -92,15 +95,44 @@ template <typename Dialog> void registerMasterDataDialog(int command)
     });
 }
 
-// Print (32818) for the view shown: its pages go to the print preview (view 101), from
-// where they are printed, saved or mailed. A view with pages of its own fills the upright
-// document; any other view prints its list, titled by its header line, upright and across.
-void printCurrentView(QWidget* frame)
+// When the contents of a file of the view shown are from: the period of the list, the
+// report period, or today for views without a period.
+std::string viewFileWhen(CMainFrame* mainFrame)
 {
-    auto* mainFrame = qobject_cast<CMainFrame*>(frame);
+    switch (mainFrame->currentView()) {
+    case 1:
+    case 4:
+    case 10:
+        return ExportFileName::periodStamp(LedgerSession::currentPeriod());
+    case 6:
+    case 7:
+    case 8:
+        return ExportFileName::periodStamp(LedgerSession::reportPeriod());
+    default:
+        return ExportFileName::periodStamp(Period(Date::today(), Date::today()));
+    }
+}
+
+// A file of the view shown: what the navigation calls it ("Buchungen") and when.
+std::string viewFileName(CMainFrame* mainFrame, const std::string& what, const std::string& extension)
+{
+    std::string name = what;
+    if (name.empty())
+        name = toAnsi(QString(Menus::commandLabel(ViewRegistry::commandForView(mainFrame->currentView())))
+                          .remove(QLatin1Char('&')));
+    if (name.empty())
+        name = LoadText(29125);
+    return ExportFileName::make(name, viewFileWhen(mainFrame), extension);
+}
+
+// The print documents of the view shown: a view with pages of its own fills the upright
+// document; any other view prints its list, titled by its header line, upright and across.
+// Answers false when the view has nothing to print.
+bool fillPrintDocuments(CMainFrame* mainFrame)
+{
     QWidget* view = mainFrame ? mainFrame->currentViewWidget() : nullptr;
     if (!view)
-        return;
+        return false;
     PrintDocument& portrait = CUniDruckenDlg::document(false);
     PrintDocument& landscape = CUniDruckenDlg::document(true);
     portrait.reset();
@@ -109,35 +141,71 @@ void printCurrentView(QWidget* frame)
     CUniDruckenDlg::setOpensAcross(false);
     if (auto* printable = dynamic_cast<PrintableView*>(view)) {
         if (!printable->fillPrintDocument(portrait))
-            return;
+            return false;
         if (!printable->fillLandscapeDocument(landscape)) {
             landscape.reset();
             landscape.setLandscape(true);
         }
         CUniDruckenDlg::setOpensAcross(printable->opensAcross());
-        CUniDruckenDlg::setDocumentName(portrait.name());
-    } else if (auto* table = view->findChild<QTableView*>()) {
-        auto* header = view->findChild<CHtmlTextCtrl*>(QStringLiteral("headerLine"));
-        const QString title = header ? plainText(header->text()) : view->windowTitle();
-        const ListTable list = PrintSupport::listFromModel(*table->model(), title, ListRowModel::RawTextRole);
-        bool adjusted = false;
-        for (PrintDocument* document : {&portrait, &landscape}) {
-            adjusted = printList(list, *document, document == &landscape, PrintSupport::storedMargins(),
-                                 CStammdaten().GetMinFontsize(), LoadCheckedText(29000))
-                           .adjusted ||
-                       adjusted;
-        }
-        CUniDruckenDlg::setDocumentName(toAnsi(title));
-        // Told once, before the preview opens: where the smallest print size is chosen.
-        if (adjusted)
-            ShowMessageId(352, MessageStyle::Ok | MessageStyle::IconInformation);
-    } else {
+        CUniDruckenDlg::setDocumentName(viewFileName(mainFrame, portrait.name(), "pdf"));
+        return true;
+    }
+    auto* table = view->findChild<QTableView*>();
+    if (!table)
+        return false;
+    auto* header = view->findChild<CHtmlTextCtrl*>(QStringLiteral("headerLine"));
+    const QString title = header ? plainText(header->text()) : view->windowTitle();
+    const ListTable list = PrintSupport::listFromModel(*table->model(), title, ListRowModel::RawTextRole);
+    bool adjusted = false;
+    for (PrintDocument* document : {&portrait, &landscape}) {
+        adjusted = printList(list, *document, document == &landscape, PrintSupport::storedMargins(),
+                             CStammdaten().GetMinFontsize(), LoadCheckedText(29000))
+                       .adjusted ||
+                   adjusted;
+    }
+    CUniDruckenDlg::setDocumentName(viewFileName(mainFrame, {}, "pdf"));
+    // Told once, before the pages are used: where the smallest print size is chosen.
+    if (adjusted)
+        ShowMessageId(352, MessageStyle::Ok | MessageStyle::IconInformation);
+    return true;
+}
+
+// Print (32818) for the view shown: its pages go to the print preview (view 101), from
+// where they are printed, saved or mailed.
+void printCurrentView(QWidget* frame)
+{
+    auto* mainFrame = qobject_cast<CMainFrame*>(frame);
+    if (fillPrintDocuments(mainFrame))
+        mainFrame->ShowView(101);
+}
+
+// "PDF-Datei erstellen..." of the Datei menu: the view's pages straight into a PDF file,
+// asked for in the user's documents folder.
+void savePdfOfCurrentView(QWidget* frame)
+{
+    auto* mainFrame = qobject_cast<CMainFrame*>(frame);
+    if (!mainFrame)
+        return;
+    // The print preview saves what it shows.
+    if (mainFrame->currentView() == 101) {
+        if (auto* preview = qobject_cast<CUniDruckenDlg*>(mainFrame->currentViewWidget()))
+            preview->savePdf();
         return;
     }
-    mainFrame->ShowView(101);
+    if (!fillPrintDocuments(mainFrame)) {
+        ShowMessageId(99741, MessageStyle::Ok | MessageStyle::IconInformation);
+        return;
+    }
+    CUniDruckenDlg::savePdfOf(CUniDruckenDlg::document(false), frame);
 }
 
 } // namespace
+
+QString currentViewFileName(QWidget* frame, const QString& extension)
+{
+    auto* mainFrame = qobject_cast<CMainFrame*>(frame);
+    return mainFrame ? fromAnsi(viewFileName(mainFrame, {}, toAnsi(extension))) : QString();
+}
 
 void registerProgramViews()
 {
@@ -185,9 +253,12 @@ void registerProgramViews()
         CsvTable table;
         CsvExportKind kind = CsvExportKind::Bookings;
         if (view && view->csvExportTable(table, kind)) {
-            CsvExportSupport::exportTable(frame, table, kind);
+            CsvExportSupport::exportTable(frame, table, kind, currentViewFileName(frame, QStringLiteral("csv")));
+        } else {
+            ShowMessageId(99742, MessageStyle::Ok | MessageStyle::IconInformation);
         }
     });
+    CommandRegistry::registerCommand(99712, &savePdfOfCurrentView);
 
     // The cheque book option: asks, switches, and shows the navigation with or without it.
     CommandRegistry::registerCommand(93010, [](QWidget* frame) {
@@ -230,4 +301,5 @@ void registerProgramViews()
         }
     });
     registerSafetyCommands();
+    registerFileCommands();
 }

@@ -25,6 +25,7 @@ struct ViewCommand
 constexpr ViewCommand kViewCommands[] = {
     {0, 32779}, {1, 32776},  {2, 32851},  {3, 32801},  {4, 32777},   {5, 32802},
     {6, 32800}, {7, 32778},  {8, 32908},  {9, 32826},  {10, 32930},  {101, 32818},
+    {12, 99716}, // the first steps; stored as "LastChild" like the views above 10
 };
 
 } // namespace

@@ -32,7 +32,7 @@ QWidget* createView(int viewIndex, QWidget* parent);
 int commandForView(int viewIndex);
 // The view a navigation command opens, -1 for other commands.
 int viewForCommand(int command);
-// Whether the index is one of the program's views (0 to 10 and 101).
+// Whether the index is one of the program's views (0 to 10, 12 the first steps, and 101).
 bool isKnownView(int viewIndex);
 
 } // namespace ViewRegistry
@@ -56,3 +56,8 @@ bool run(int command, QWidget* frame);
 void registerProgramViews();
 // Settings, password, reset, transfer of earlier data and the update check (SafetyCommands.cpp).
 void registerSafetyCommands();
+// The Datei menu's import, backup and restore commands and the first steps (FileCommands.cpp).
+void registerFileCommands();
+// The name a saved file of the view shown proposes: what the view shows and its period
+// ("Buchungen 2026-01.csv"); empty without a main window.
+QString currentViewFileName(QWidget* frame, const QString& extension);

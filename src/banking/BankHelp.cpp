@@ -48,8 +48,10 @@ std::string BuildBankHelp(const std::string& helpFile, const std::string& addres
             found = true;
         }
     }
+    // The help file is German; its texts read in the program's language like every other.
     if (!found)
-        return defaultText;
+        return Translate(defaultText);
+    bankText = Translate(bankText);
     if (!bankName.empty()) {
         const size_t open = bankText.find("<h1>");
         const size_t close = open == std::string::npos ? open : bankText.find("</h1>", open + 4);

@@ -12,6 +12,7 @@ namespace {
 
 constexpr int IncomeTextId = 4105;
 constexpr int ExpenseTextId = 4106;
+constexpr int BalanceTitleId = 99701;
 
 } // namespace
 
@@ -27,10 +28,21 @@ void cliBookingTable(const BookingListModel& model, CliViewTable& table)
             table.align.push_back(BookingColumns::rightAligned(static_cast<BookingColumn>(c)) ? 2 : 0);
         }
     }
+    // With one account shown the running balance follows as the list's last column.
+    const bool balance = model.showsBalance();
+    if (balance) {
+        visible.push_back(BookingColumnCount);
+        table.titles.push_back(LoadText(BalanceTitleId));
+        table.align.push_back(2);
+    }
     table.shownColumns = visible;
     table.rows.reserve(model.rows().size());
-    for (const BookingRow& row : model.rows())
+    for (int i = 0; i < model.rowCount(); ++i) {
+        const BookingRow& row = model.row(i);
         table.rows.push_back({row.id, {row.cells.begin(), row.cells.end()}});
+        if (balance)
+            table.rows.back().cells.push_back(model.balanceCell(i));
+    }
     table.foot.push_back(model.statusLabel({}) + "\t" + model.statusValueText({}));
     table.foot.push_back(LoadText(IncomeTextId) + "\t" + BookingListModel::amountCell(model.incomeTotal()));
     table.foot.push_back(LoadText(ExpenseTextId) + "\t" + BookingListModel::amountCell(model.expenseTotal()));
@@ -40,9 +52,11 @@ void cliBookingTable(const BookingListModel& model, CliViewTable& table)
 
 namespace {
 
-int buildBookings(const CliViewRequest&, CliViewTable& table)
+int buildBookings(const CliViewRequest& request, CliViewTable& table)
 {
     BookingListModel model;
+    if (const std::string* filter = request.option("--filter"))
+        model.setTextFilter(*filter);
     model.fill();
     cliBookingTable(model, table);
     return 0;
@@ -50,8 +64,9 @@ int buildBookings(const CliViewRequest&, CliViewTable& table)
 
 } // namespace
 
-const CliView bookingsView("bookings", "",
+const CliView bookingsView("bookings", "[--filter TEXT]",
                            "the bookings of an account (0 or none: all accounts) in a period (none: the current "
-                           "month) as the booking list shows them, with the status bar and the income and expense "
-                           "totals",
-                           {}, {}, buildBookings);
+                           "month) as the booking list shows them, with the running balance of one account, the "
+                           "status bar and the income and expense totals; --filter keeps the rows whose note, "
+                           "category or amount contain TEXT, as the filter field does",
+                           {"--filter"}, {}, buildBookings);

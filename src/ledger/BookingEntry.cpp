@@ -166,9 +166,12 @@ void BookingEntry::setKind(int kind)
 {
     if (kind < BookingKind::Income || kind > BookingKind::Transfer)
         return;
+    const int before = m_booking.m_kind;
+    if (before >= BookingKind::Income && before <= BookingKind::Transfer)
+        m_categoryOfKind[before] = m_booking.m_category;
     m_booking.m_kind = kind;
     if (isNew() && !m_booking.m_bankingItemId) {
-        const uint32_t proposed = proposedCategory(kind);
+        const uint32_t proposed = m_categoryOfKind[kind] ? m_categoryOfKind[kind] : proposedCategory(kind);
         if (proposed)
             setCategory(proposed);
     }

@@ -74,7 +74,8 @@ public:
     static uint32_t proposedTarget(uint32_t account);
 
     // Kind tabs (1 income, 2 expense, 3 transfer). A new booking not made from a turnover
-    // takes the proposed category of that kind.
+    // takes the category chosen for that kind earlier in this dialog, else the proposed
+    // category of that kind: a look at the transfer tab loses no expense category.
     void setKind(int kind);
     // Kind colour of the entry panel (0xRRGGBB).
     static uint32_t kindColor(int kind);
@@ -179,6 +180,7 @@ private:
     bool m_amountTooLarge = false; // the last text was a number beyond MaxAmount
     std::string m_impossibleDate;  // the typed text of a date that does not exist
     std::string m_lastPrefill;
+    uint32_t m_categoryOfKind[4] = {0, 0, 0, 0}; // chosen in this dialog, per kind
     bool m_rememberAsStandard = false;
     EntryControl m_focus = EntryControl::None;
 };

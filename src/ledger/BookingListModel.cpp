@@ -2,6 +2,7 @@
 
 #include "base/Amount.h"
 #include "base/TextFill.h"
+#include "base/Cp1252.h"
 #include "base/DateFormat.h"
 #include "base/MessageSink.h"
 #include "base/StringTable.h"
@@ -30,6 +31,7 @@ constexpr int AllAccountsId = 144;
 constexpr int StandingOrderTextId = 160;
 constexpr int SumLabelId = 163;
 constexpr int MonthEndLabelId = 164;
+constexpr int YearEndLabelId = 99700;
 constexpr int DeleteOneId = 173;
 constexpr int DeleteManyId = 174;
 constexpr int SearchHeaderId = 192;
@@ -168,6 +170,39 @@ private:
 
 NameCache* g_fillNames = nullptr; // set while fill() runs
 
+std::string trimmed(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    const size_t last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+bool contains(const std::string& haystack, const std::string& lowerNeedle)
+{
+    return toLowerCp1252(haystack).find(lowerNeedle) != std::string::npos;
+}
+
+// An amount typed into the filter field: digits with separators, perhaps a sign; the
+// sign is dropped, since a user looks for 12,50 whether it went out or came in.
+bool amountNeedle(const std::string& needle, std::string& digits)
+{
+    size_t start = 0;
+    while (start < needle.size() && (needle[start] == '-' || needle[start] == '+'))
+        ++start;
+    digits = needle.substr(start);
+    if (digits.empty() || digits.find_first_not_of("0123456789.,") != std::string::npos)
+        return false;
+    return digits.find_first_of("0123456789") != std::string::npos;
+}
+
+bool comparesBefore(const BookingRow& x, const BookingRow& y)
+{
+    const int c = compareDates(x.date, y.date);
+    return c != 0 ? c < 0 : x.id < y.id;
+}
+
 } // namespace
 
 BookingListModel::BookingListModel()
@@ -200,6 +235,81 @@ bool BookingListModel::stepPeriod(bool forward)
 void BookingListModel::setSearch(std::shared_ptr<BookingSearch> search)
 {
     m_search = std::move(search);
+}
+
+void BookingListModel::setTextFilter(const std::string& text)
+{
+    m_textFilter = text;
+    m_textFilterLower = toLowerCp1252(trimmed(text));
+}
+
+bool BookingListModel::matchesTextFilter(const BookingRow& row) const
+{
+    if (m_textFilterLower.empty())
+        return true;
+    if (row.kind != BookingRowKind::Booking && row.kind != BookingRowKind::Planned)
+        return false;
+    if (contains(row.cell(BookingColumn::Notiz), m_textFilterLower) ||
+        contains(row.cell(BookingColumn::Rubrik), m_textFilterLower))
+        return true;
+    std::string digits;
+    if (!amountNeedle(m_textFilterLower, digits))
+        return false;
+    const int64_t magnitude = row.amount < 0 ? -row.amount : row.amount;
+    const std::string separator = GetAmountFormat().decimalSeparator;
+    return FormatAmount(magnitude).find(digits) != std::string::npos ||
+           formatAmountPlain(magnitude, separator).find(digits) != std::string::npos;
+}
+
+bool BookingListModel::showsBalance() const
+{
+    return !m_search && account() != 0;
+}
+
+std::string BookingListModel::balanceCell(int index) const
+{
+    if (!showsBalance() || index < 0 || index >= rowCount())
+        return {};
+    return amountCell(m_rows[static_cast<size_t>(index)].balance);
+}
+
+void BookingListModel::computeBalances()
+{
+    if (!showsBalance())
+        return;
+    // The balance after a booking does not depend on how the list is sorted: take the
+    // rows in date order, whatever order they stand in.
+    std::vector<size_t> order;
+    order.reserve(m_rows.size());
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i].kind == BookingRowKind::OpeningBalance)
+            m_rows[i].balance = m_openingBalance;
+        else if (m_rows[i].kind == BookingRowKind::Booking || m_rows[i].kind == BookingRowKind::Planned)
+            order.push_back(i);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [this](size_t x, size_t y) { return comparesBefore(m_rows[x], m_rows[y]); });
+    int64_t running = m_openingBalance;
+    for (size_t i : order) {
+        BookingRow& r = m_rows[i];
+        if (r.inSum)
+            running += r.amount;
+        r.balance = running;
+    }
+}
+
+void BookingListModel::applyTextFilter()
+{
+    if (m_textFilterLower.empty())
+        return;
+    m_rows.erase(std::remove_if(m_rows.begin(), m_rows.end(),
+                                [this](const BookingRow& r) { return !matchesTextFilter(r); }),
+                 m_rows.end());
+    // The chart and the totals describe what the list shows.
+    m_incomeTotal = 0;
+    m_expenseTotal = 0;
+    for (int i = 0; i < rowCount(); ++i)
+        recountRow(i, +1);
 }
 
 std::vector<BookingListModel::ChooserItem> BookingListModel::accountChooserItems()
@@ -393,10 +503,7 @@ void BookingListModel::fill(uint32_t selectId)
         }
     }
 
-    std::stable_sort(m_rows.begin(), m_rows.end(), [](const BookingRow& x, const BookingRow& y) {
-        const int c = compareDates(x.date, y.date);
-        return c != 0 ? c < 0 : x.id < y.id;
-    });
+    std::stable_sort(m_rows.begin(), m_rows.end(), comparesBefore);
 
     if (!searching) {
         BookingRow opening;
@@ -406,6 +513,8 @@ void BookingListModel::fill(uint32_t selectId)
         opening.cells[col(BookingColumn::Notiz)] = LoadText(OpeningBalanceId);
         m_rows.insert(m_rows.begin(), std::move(opening));
     }
+    computeBalances();
+    applyTextFilter();
     g_fillNames = nullptr;
     if (selectId)
         m_selectedRow = rowOf(selectId);
@@ -473,7 +582,11 @@ std::string BookingListModel::statusLabel(const std::vector<int>& selectedRows) 
 {
     if (selectedRows.size() >= 2)
         return LoadTextFilled(SelectedCountId, {static_cast<int>(selectedRows.size())}) + ":";
-    return LoadText(m_search ? SumLabelId : MonthEndLabelId) + ":";
+    if (m_search || !m_textFilterLower.empty())
+        return LoadText(SumLabelId) + ":";
+    const Period& p = LedgerSession::currentPeriod();
+    const bool wholeYears = p.isYearMode() && !p.isOpenEnd() && p.start().day <= 1 && p.end().day >= 31;
+    return LoadText(wholeYears ? YearEndLabelId : MonthEndLabelId) + ":";
 }
 
 int64_t BookingListModel::statusValue(const std::vector<int>& selectedRows) const
@@ -523,6 +636,11 @@ int BookingListModel::insertPosition(const Date& date) const
 
 int BookingListModel::placeBooking(const CBuchung& booking)
 {
+    if (passesFilter(booking) && !m_textFilterLower.empty()) {
+        // The balances before the hidden rows are not at hand: read the list anew.
+        fill(booking.m_id);
+        return m_selectedRow;
+    }
     if (passesFilter(booking)) {
         int index = -1;
         for (size_t i = 0; i < m_rows.size(); ++i) {
@@ -541,6 +659,7 @@ int BookingListModel::placeBooking(const CBuchung& booking)
             m_rows.insert(m_rows.begin() + index, std::move(row));
         }
         m_selectedRow = index;
+        computeBalances();
         return index;
     }
 
@@ -701,7 +820,8 @@ bool BookingListModel::deleteRows(const std::vector<int>& selectedRows)
 
     // A standing order also stands behind planned dates before the period, in the opening
     // balance; only a fresh fill takes those out.
-    if (chosen.size() >= static_cast<size_t>(RefillThreshold) || !standingOrders.empty()) {
+    if (chosen.size() >= static_cast<size_t>(RefillThreshold) || !standingOrders.empty() ||
+        !m_textFilterLower.empty()) {
         fill();
         return true;
     }
@@ -714,6 +834,7 @@ bool BookingListModel::deleteRows(const std::vector<int>& selectedRows)
         m_rows.erase(m_rows.begin() + *it);
     }
     m_selectedRow = -1;
+    computeBalances();
     return true;
 }
 

@@ -55,6 +55,15 @@ public:
     };
     static std::vector<ChooserItem> accountChooserItems();
 
+    // The filter field: rows whose note, category or amount contain this text (regardless
+    // of case; an amount matches with or without its thousands separators and sign). Empty
+    // shows every row. Call fill() afterwards. While it is set the opening-balance row is
+    // left out, the totals and the status bar count the rows shown, and every change
+    // refills the list.
+    void setTextFilter(const std::string& text);
+    const std::string& textFilter() const { return m_textFilter; }
+    bool matchesTextFilter(const BookingRow& row) const;
+
     // --- Filling ------------------------------------------------------------------
     // Reads the whole book once: rows in date order (equal dates by record id), the
     // opening balance, both totals, and the automatic notes rebuilt on the way.
@@ -72,6 +81,13 @@ public:
     int selectedRow() const { return m_selectedRow; }
 
     int64_t openingBalance() const { return m_openingBalance; }
+    // Whether the rows carry a running balance: one account is shown and no search. The
+    // balances follow the date order whatever the sorting, and a text filter hides rows
+    // without changing the balance after the ones it shows.
+    bool showsBalance() const;
+    // The running balance of a row as amount text ("<red>" when negative); empty when
+    // the list shows no balance.
+    std::string balanceCell(int index) const;
     int64_t incomeTotal() const { return m_incomeTotal; }
     int64_t expenseTotal() const { return m_expenseTotal; }
 
@@ -101,7 +117,8 @@ public:
     // "<h1>%s   <link>%s</link>" with the account name and the period text, or in search
     // mode "<h1>%s   <link>Neue Suche...</link>" with the search's description.
     std::string headerText() const;
-    // "Monatsende:" / "Summe:" / "%d Buchungen:" (two or more rows selected).
+    // "Monatsende:" ("Jahresende:" for whole years) / "Summe:" (search or text filter) /
+    // "%d Buchungen:" (two or more rows selected).
     std::string statusLabel(const std::vector<int>& selectedRows) const;
     // Sum of the Betrag cells of the selected rows (two or more) or of all rows, read
     // from the cell texts ("<gray>" cells skipped).
@@ -165,6 +182,8 @@ public:
 
 private:
     bool touchesAccount(const CBuchung& booking) const;
+    void computeBalances();
+    void applyTextFilter();
     void addRowSorted(BookingRow row);
     int insertPosition(const Date& date) const;
     void recountRow(int index, int sign);
@@ -172,6 +191,8 @@ private:
 
     std::vector<BookingRow> m_rows;
     std::shared_ptr<BookingSearch> m_search;
+    std::string m_textFilter;       // as typed
+    std::string m_textFilterLower;  // trimmed, lower case
     BookingColumns m_columns;
     int64_t m_openingBalance = 0;
     int64_t m_incomeTotal = 0;

@@ -40,6 +40,9 @@ struct BookingRow
     int64_t amount = 0;    // sort key of Betrag: the value the Betrag cell shows
     bool inSum = true;     // false when the Betrag cell is "<gray>" (left out of the status sum)
     int effectiveKind = 0; // 1 income, 2 expense, 0 neither (for the totals)
+    // The account's balance after this row, bookings taken in date order (equal dates in
+    // the order of entry); meaningful only while the list shows one account.
+    int64_t balance = 0;
     std::array<std::string, BookingColumnCount> cells;
 
     const std::string& cell(BookingColumn column) const { return cells[static_cast<int>(column)]; }

@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOption>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QWidget>
@@ -31,6 +34,32 @@ protected:
             }
         }
         return QObject::eventFilter(watched, event);
+    }
+};
+
+// Fusion outlines an unticked check box or radio button in a shade darker than the window,
+// which on a dark window is all but black on black; a light rim keeps it in sight.
+class VisibleIndicatorStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        if ((element != PE_IndicatorCheckBox && element != PE_IndicatorRadioButton) || !Theme::isDark())
+            return;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, element == PE_IndicatorRadioButton);
+        painter->setPen(QPen(option->palette.color(QPalette::Disabled, QPalette::WindowText), 1));
+        painter->setBrush(Qt::NoBrush);
+        const QRectF rim = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
+        if (element == PE_IndicatorCheckBox)
+            painter->drawRect(rim);
+        else
+            painter->drawEllipse(rim);
+        painter->restore();
     }
 };
 
@@ -95,7 +124,7 @@ void apply()
     if (choice != Choice::Desktop) {
         // The desktop's own style may draw with colours of its own; Fusion draws with the palette.
         if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-            QApplication::setStyle(fusion);
+            QApplication::setStyle(new VisibleIndicatorStyle(fusion));
         QApplication::setPalette(choice == Choice::Dark ? darkPalette() : QApplication::style()->standardPalette());
     }
     Theme::setDark(isDark(QApplication::palette()));

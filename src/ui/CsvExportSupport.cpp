@@ -2,6 +2,7 @@
 
 #include "base/FileError.h"
 #include "base/MessageSink.h"
+#include "ui/SavedFiles.h"
 #include "ui/UiText.h"
 #include "ui/dialogs/FileDialog.h"
 
@@ -18,15 +19,17 @@ constexpr int AllFilesTextId = 29081;
 
 namespace CsvExportSupport {
 
-bool exportTable(QWidget* parent, const CsvTable& table, CsvExportKind kind)
+bool exportTable(QWidget* parent, const CsvTable& table, CsvExportKind kind, const QString& proposedName)
 {
     const CsvLayout layout = csvLayoutOf(kind);
     const QString filter = layout == CsvLayout::Quoted
                                ? idText(TextAndCsvFilesTextId) + QStringLiteral(" (*.csv *.txt);;") +
                                      idText(AllFilesTextId) + QStringLiteral(" (*)")
                                : idText(CsvFilesTextId) + QStringLiteral(" (*.csv)");
-    const QString chosen = FileDialog::getSaveFileName(parent, uiText("CSV-Export"), fromAnsi(csvDefaultFileName(kind)),
-                                                       filter, QStringLiteral("csv"));
+    const QString name = proposedName.isEmpty() ? fromAnsi(csvDefaultFileName(kind)) : proposedName;
+    const QString chosen = FileDialog::getSaveFileName(parent, uiText("CSV-Export"),
+                                                       QDir(SavedFiles::documentsFolder()).filePath(name), filter,
+                                                       QStringLiteral("csv"));
     if (chosen.isEmpty()) {
         return false;
     }
@@ -36,9 +39,7 @@ bool exportTable(QWidget* parent, const CsvTable& table, CsvExportKind kind)
         ShowFileError(error, path);
         return false;
     }
-    if (layout == CsvLayout::Tab) {
-        ShowMessageId(CreatedTextId, MessageStyle::IconInformation);
-    }
+    SavedFiles::offerToOpen(QString::fromStdString(path), parent, CreatedTextId);
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include "ledger/CsvExport.h"
 
+#include <QString>
+
 class QWidget;
 
 // A view whose list can be written as a CSV file offers its table through this interface;
@@ -17,10 +19,11 @@ public:
 
 namespace CsvExportSupport {
 
-// Asks for the file in the desktop's save dialog (the layout's filter, the kind's default
-// name, ".csv" added to a name typed without an extension) and writes it. The tab layout
-// says so when it is done (string 168); a file that cannot be made is told as a file error.
+// Asks for the file in the desktop's save dialog (the layout's filter; proposedName, or
+// else the kind's default name, in the user's documents folder; ".csv" added to a name
+// typed without an extension) and writes it. Says when it is done (string 168) and offers
+// to open the file or its folder; a file that cannot be made is told as a file error.
 // Answers whether a file was written.
-bool exportTable(QWidget* parent, const CsvTable& table, CsvExportKind kind);
+bool exportTable(QWidget* parent, const CsvTable& table, CsvExportKind kind, const QString& proposedName = {});
 
 } // namespace CsvExportSupport

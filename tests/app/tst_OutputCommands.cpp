@@ -103,7 +103,9 @@ void TestOutputCommands::csvExportWritesTheListAsShown()
     // The opening-balance row first, then the booking, its note written as text.
     QVERIFY2(lines[2].contains("\"-1.234,56\""), lines[2].constData());
     QVERIFY2(lines[2].contains("\"'=WEBSERVICE(\"\"http://x\"\")\""), lines[2].constData());
-    QVERIFY(m_sink.texts.empty()); // the quoted layout says nothing
+    // Done: said with the file's name, which is offered for opening.
+    QCOMPARE(m_sink.texts.size(), size_t(1));
+    QVERIFY(m_sink.texts.front().find((path + QStringLiteral(".csv")).toStdString()) != std::string::npos);
 }
 
 void TestOutputCommands::csvExportCancelledOrFailedLeavesNoFile()

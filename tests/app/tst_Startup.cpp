@@ -159,7 +159,8 @@ void TestStartup::firstRunCreatesDefaultRecords()
     QVERIFY(m_app->prepare(options));
     QVERIFY(m_app->InitInstance(options));
     QVERIFY(m_app->mainFrame());
-    QCOMPARE(m_app->mainFrame()->currentView(), 0); // "LastChild" unset
+    // A book without bookings opens on its first steps, whatever "LastChild" says.
+    QCOMPARE(m_app->mainFrame()->currentView(), int(CMainFrame::WelcomeView));
 
     QStringList accounts;
     for (const AccountEntry& a : GetMasterData().accounts.entries()) {

@@ -98,7 +98,8 @@ void TestStartupGate::passwordIsAskedBeforeTheBookShows()
     QCOMPARE(viewWhileAsked, 0);
     QVERIFY(wrongKeptOpen);
     QVERIFY(m_sink.shown(321));
-    QCOMPARE(app.mainFrame()->currentView(), 1);
+    // Then the book shows: a new one, still without bookings, on its first steps.
+    QCOMPARE(app.mainFrame()->currentView(), int(CMainFrame::WelcomeView));
 }
 
 void TestStartupGate::givingUpAtThePasswordEndsTheProgram()

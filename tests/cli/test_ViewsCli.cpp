@@ -173,6 +173,40 @@ TEST_F(ViewsCliTest, SearchTextsFromTheShellAreTheBooksCharacters)
     }
 }
 
+// The booking list of one account ends each row with the balance after it; --filter
+// narrows the rows as the list's filter field does, the balances staying those of the
+// whole list.
+TEST_F(ViewsCliTest, BookingsOfOneAccountCarryTheirRunningBalance)
+{
+    auto rowWith = [](const std::string& out, const std::string& note) {
+        for (const std::string& line : lines(out)) {
+            const std::string tail = "\t" + note;
+            const bool last = line.size() >= tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0;
+            if (line.find(tail + "\t") != std::string::npos || last)
+                return line;
+        }
+        return std::string();
+    };
+    const CliRun cash = run("view bookings --account 29 --from 01.03.2024 --to 31.03.2024");
+    ASSERT_EQ(cash.code, 0) << cash.err;
+    const std::string bread = rowWith(cash.out, "Brot");
+    const std::string cinema = rowWith(cash.out, "Kino");
+    ASSERT_FALSE(bread.empty()) << cash.out;
+    EXPECT_EQ(bread.substr(bread.rfind('\t') + 1), "<red>-100,00") << bread;
+    EXPECT_EQ(cinema.substr(cinema.rfind('\t') + 1), "<red>-150,00") << cinema;
+
+    const CliRun filtered = run("view bookings --account 29 --from 01.03.2024 --to 31.03.2024 --filter kIN");
+    ASSERT_EQ(filtered.code, 0) << filtered.err;
+    EXPECT_TRUE(rowWith(filtered.out, "Brot").empty()) << filtered.out;
+    EXPECT_EQ(rowWith(filtered.out, "Kino"), cinema);
+    EXPECT_NE(filtered.out.find("Summe:"), std::string::npos) << filtered.out;
+
+    // All accounts: no balance column.
+    const CliRun all = run("view bookings --from 01.03.2024 --to 31.03.2024");
+    const std::string allBread = rowWith(all.out, "Brot");
+    EXPECT_EQ(allBread.substr(allBread.rfind('\t') + 1), "Brot") << allBread;
+}
+
 TEST_F(ViewsCliTest, SearchTakesTheCriteriaOfTheSearchDialog)
 {
     struct Case

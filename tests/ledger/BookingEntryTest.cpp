@@ -386,6 +386,22 @@ TEST_F(Entry, KindTakesTheLastCategoryAndFiltersTheChooser)
     EXPECT_TRUE(BookingEntry::showPersonChooser());
 }
 
+// Mended: a look at the transfer tab used to replace the expense category the user had
+// just chosen with the stored one of the last series.
+TEST_F(Entry, BackToAKindRestoresTheCategoryChosenForIt)
+{
+    CStammdaten().SetGruppeId(2, strom);
+    CBuchung b = newBooking(2);
+    BookingEntry entry(b, &host);
+    entry.setKind(2);
+    entry.setCategory(miete);
+    entry.setKind(3);
+    entry.setKind(2);
+    EXPECT_EQ(b.m_category, miete);
+    entry.setKind(1);
+    EXPECT_EQ(b.m_category, gehalt); // a kind not chosen before takes the proposed one
+}
+
 TEST_F(Entry, RememberAsStandardUpdatesTheOneWithSameKindCategoryAndNote)
 {
     CBuchung b = newBooking();

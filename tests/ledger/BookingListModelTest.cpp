@@ -523,4 +523,125 @@ TEST_F(BookingList, AccountChooser)
     EXPECT_EQ(items[2].data, bar * 256 + 7);
 }
 
+
+// The balance column shows what the account holds after each booking: the bookings taken
+// in date order (equal dates in the order of entry) from the balance before the period,
+// whatever column the list is sorted by.
+TEST_F(BookingList, RunningBalanceOfOneAccount)
+{
+    addBooking(Date(29, 2, 2024), 2, giro, 2000, "before");
+    const uint32_t salaryIn = addBooking(Date(10, 3, 2024), 1, giro, 50000, "Gehalt");
+    const uint32_t rent = addBooking(Date(5, 3, 2024), 2, giro, 3000, "Strom");
+    const uint32_t bread = addBooking(Date(10, 3, 2024), 2, giro, 1250, "Brot");
+    const uint32_t saving = addBooking(Date(12, 3, 2024), 3, giro, 5000, "Sparen", bar);
+    addBooking(Date(11, 3, 2024), 2, bar, 700, "Kaffee"); // another account's
+
+    BookingListModel m;
+    m.setAccount(giro);
+    m.fill();
+    ASSERT_TRUE(m.showsBalance());
+    auto balanceOf = [&m](uint32_t id) { return m.balanceCell(m.rowOf(id)); };
+    EXPECT_EQ(m.balanceCell(0), "980,00"); // 1000 - 20 before March
+    EXPECT_EQ(balanceOf(rent), "950,00");
+    EXPECT_EQ(balanceOf(salaryIn), "1.450,00");
+    EXPECT_EQ(balanceOf(bread), "1.437,50");
+    EXPECT_EQ(balanceOf(saving), "1.387,50");
+    EXPECT_EQ(m.statusValue({}), 138750); // the last balance is the closing figure
+
+    m.sort(Col::Betrag, false);
+    EXPECT_EQ(balanceOf(rent), "950,00");
+    EXPECT_EQ(balanceOf(saving), "1.387,50");
+
+    // A booking placed between others moves every later balance.
+    m.sort(Col::Datum, true);
+    CBuchung coffee;
+    m.prepareNewBooking(coffee);
+    coffee.m_kind = 2;
+    coffee.m_account = giro;
+    coffee.m_amount = 100;
+    coffee.m_date = Date(6, 3, 2024);
+    ASSERT_TRUE(m.addNewBooking(coffee));
+    EXPECT_EQ(balanceOf(coffee.m_id), "949,00");
+    EXPECT_EQ(balanceOf(bread), "1.436,50");
+    EXPECT_EQ(balanceOf(saving), "1.386,50");
+
+    // Deleting takes it out of the balances again.
+    sink.answers = {MessageResult::Ok};
+    ASSERT_TRUE(m.deleteRows({m.rowOf(coffee.m_id)}));
+    EXPECT_EQ(balanceOf(saving), "1.387,50");
+
+    // Seen from the target account the transfer adds.
+    m.setAccount(bar);
+    m.fill();
+    EXPECT_EQ(m.balanceCell(m.rowOf(saving)), "93,00"); // 50 - 7 + 50
+
+    // All accounts and a search have no balance of one account to show.
+    m.setAccount(0);
+    m.fill();
+    EXPECT_FALSE(m.showsBalance());
+    EXPECT_EQ(m.balanceCell(1), "");
+    m.setAccount(giro);
+    m.setSearch(std::make_shared<FixedSearch>());
+    m.fill();
+    EXPECT_FALSE(m.showsBalance());
+}
+
+TEST_F(BookingList, TextFilterNarrowsByNoteCategoryAndAmount)
+{
+    const uint32_t freetime = addCategory("Freizeit", 2);
+    const uint32_t bread = addBooking(Date(2, 3, 2024), 2, giro, 123450, "Brot vom B\xE4" "cker", 0, food);
+    const uint32_t rent = addBooking(Date(3, 3, 2024), 2, giro, 75000, "Miete");
+    const uint32_t cinema = addBooking(Date(4, 3, 2024), 2, giro, 1250, "Kino", 0, freetime);
+
+    struct Case
+    {
+        const char* text;
+        std::vector<uint32_t> rows;
+    };
+    const Case cases[] = {
+        {"b\xC4" "CKER", {bread}},     // the note, regardless of case
+        {"lebens", {bread}},           // the category
+        {"1234,5", {bread}},           // the amount without grouping
+        {"1.234", {bread}},            // and with it
+        {"12,5", {cinema}},            // 12,50 but not 1.234,50
+        {"-750", {rent}},              // the sign does not matter
+        {"50", {bread, rent, cinema}}, // every amount holding 50
+        {"  kino ", {cinema}},         // blanks around are ignored
+        {"Zahnarzt", {}},
+    };
+    BookingListModel m;
+    m.setAccount(giro);
+    m.fill();
+    const std::string unfilteredBalance = m.balanceCell(m.rowOf(cinema));
+    for (const Case& c : cases) {
+        m.setTextFilter(c.text);
+        m.fill();
+        EXPECT_EQ(ids(m), c.rows) << c.text;
+    }
+
+    // The rows shown keep the balance the whole list gives them; the sum is theirs alone.
+    m.setTextFilter("kino");
+    m.fill();
+    EXPECT_EQ(m.balanceCell(m.rowOf(cinema)), unfilteredBalance);
+    EXPECT_EQ(m.statusLabel({}), "Summe:");
+    EXPECT_EQ(m.statusValue({}), -1250);
+    EXPECT_EQ(m.expenseTotal(), 1250);
+
+    m.setTextFilter("");
+    m.fill();
+    EXPECT_EQ(ids(m), (std::vector<uint32_t>{0, bread, rent, cinema}));
+    EXPECT_EQ(m.statusLabel({}), "Monatsende:");
+}
+
+TEST_F(BookingList, StatusLabelOfAWholeYear)
+{
+    BookingListModel m;
+    m.period() = Period::year(2024);
+    m.fill();
+    EXPECT_EQ(m.statusLabel({}), "Jahresende:");
+    m.period() = Period::month(3, 2024);
+    m.fill();
+    EXPECT_EQ(m.statusLabel({}), "Monatsende:");
+}
+
 } // namespace

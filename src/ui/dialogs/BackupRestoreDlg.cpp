@@ -1,15 +1,20 @@
 #include "ui/dialogs/BackupRestoreDlg.h"
 
 #include "base/Cp1252.h"
+#include "base/DateFormat.h"
 #include "base/MessageSink.h"
 #include "base/StringTable.h"
 #include "store/AutoBackup.h"
 #include "store/Backup.h"
+#include "ledger/ExportFileName.h"
+#include "ui/SavedFiles.h"
 #include "ui/UiText.h"
+#include "ui/dialogs/FileDialog.h"
 #include "ui/dialogs/LedgerDialogParts.h"
 #include "store/UndoHistory.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -23,9 +28,47 @@ QStringList CBackupRestoreDlg::s_fileNames;
 
 namespace {
 
+constexpr int RestoreQuestionId = 99770;
+
 std::string fileSystemName(const QString& path)
 {
     return QFile::encodeName(path).toStdString();
+}
+
+QString backupFilter()
+{
+    return QStringLiteral("%1 (*.bk3)").arg(plainText(LoadText(327)));
+}
+
+// Backups are looked for where the automatic ones lie; the user may go anywhere from there.
+QString restoreFolder()
+{
+    const QString folder = QFile::decodeName(AutoBackup::folder().c_str());
+    return QFileInfo(folder).isDir() ? folder : SavedFiles::documentsFolder();
+}
+
+QString askRestoreFile(QWidget* parent)
+{
+    return FileDialog::getOpenFileName(parent, uiText("Daten wiederherstellen"), restoreFolder(), backupFilter(),
+                                       true);
+}
+
+// "Sicherung vom ..." names the file and when it was made, so that the user replaces the
+// book knowingly.
+std::string restoreQuestion(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    const QDateTime made = info.lastModified();
+    const QDate day = made.date();
+    const std::string when = FormatDate(Date(day.day(), day.month(), day.year())) + ", " +
+                             made.time().toString(QStringLiteral("HH:mm")).toStdString();
+    std::string text = LoadText(RestoreQuestionId);
+    for (const std::string& value : {toAnsi(info.fileName()), when}) {
+        const size_t at = text.find("%s");
+        if (at != std::string::npos)
+            text.replace(at, 2, value);
+    }
+    return text;
 }
 
 QPushButton* actionButton(int id, const char* german, QWidget* parent)
@@ -91,7 +134,7 @@ CBackupRestoreDlg::CBackupRestoreDlg(QWidget* parent) : QDialog(parent)
 
     auto* closeRow = new QHBoxLayout;
     closeRow->addStretch(1);
-    auto* close = new QPushButton(uiText("Schließen"), this);
+    auto* close = new QPushButton(uiText("Schliessen"), this);
     close->setObjectName(QStringLiteral("closeButton"));
     close->setDefault(true);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
@@ -113,13 +156,20 @@ QString CBackupRestoreDlg::askFileName(bool save)
 {
     if (!s_fileNames.isEmpty())
         return s_fileNames.takeFirst();
-    const QString filter = QStringLiteral("%1 (*.bk3)").arg(plainText(LoadText(327)));
     if (!save)
-        return QFileDialog::getOpenFileName(this, uiText("Daten wiederherstellen"), QDir::homePath(), filter);
-    const QString proposed = QFileInfo(plainText(LoadText(326))).completeBaseName() + QStringLiteral(".bk3");
-    QString name =
-        QFileDialog::getSaveFileName(this, uiText("Daten jetzt sichern"), QDir::home().filePath(proposed), filter);
-    return name;
+        return askRestoreFile(this);
+    // The date and time in the name tell one backup from the next.
+    const QDateTime now = QDateTime::currentDateTime();
+    std::tm local{};
+    local.tm_year = now.date().year() - 1900;
+    local.tm_mon = now.date().month() - 1;
+    local.tm_mday = now.date().day();
+    local.tm_hour = now.time().hour();
+    local.tm_min = now.time().minute();
+    const QString proposed = fromAnsi(ExportFileName::backupName(local));
+    return FileDialog::getSaveFileName(this, uiText("Daten jetzt sichern"),
+                                       QDir(SavedFiles::documentsFolder()).filePath(proposed), backupFilter(),
+                                       QStringLiteral("bk3"));
 }
 
 void CBackupRestoreDlg::showFolder()
@@ -165,15 +215,14 @@ bool CBackupRestoreDlg::restoreAtStart()
     if (!s_fileNames.isEmpty()) {
         name = s_fileNames.takeFirst();
     } else {
-        const QString filter = QStringLiteral("%1 (*.bk3)").arg(plainText(LoadText(327)));
-        name = QFileDialog::getOpenFileName(nullptr, uiText("Daten wiederherstellen"), QDir::homePath(), filter);
+        name = askRestoreFile(nullptr);
     }
     return !name.isEmpty() && Backup::RestoreBackup(fileSystemName(name));
 }
 
 bool CBackupRestoreDlg::restoreFile(const QString& fileName)
 {
-    if (ShowMessage(LoadText(330) + GetUndoHistory().irreversibleNote(),
+    if (ShowMessage(restoreQuestion(fileName) + GetUndoHistory().irreversibleNote(),
                     MessageStyle::OkCancel | MessageStyle::IconQuestion | MessageStyle::DefaultButton2) !=
         MessageResult::Ok)
         return false;

@@ -690,12 +690,14 @@ void CBuchungDlg::keyPressEvent(QKeyEvent* event)
 
 QString CBuchungDlg::fieldState() const
 {
+    // What the user typed or chose himself: a look at another kind tab changes the kind,
+    // the category and the prefilled note, but loses nothing worth a question.
+    const QString note = m_note->currentText();
+    const bool prefilled = !m_entry->lastPrefill().empty() && note == fromAnsi(m_entry->lastPrefill());
     const QStringList parts = {
         m_date->edit()->text(),
-        QString::number(m_booking.m_kind),
         m_account->currentData().toString(),
-        m_category->currentData().toString(),
-        m_note->currentText(),
+        prefilled ? QString() : note,
         m_amount->text(),
         m_person->currentData().toString(),
         m_target->currentData().toString(),

@@ -109,7 +109,10 @@ void CEinstellungenDlg::showPasswordState()
     const bool set = m_newPassword ? !m_newPassword->empty() : m_passwordSet;
     // The field shows only that a password exists, never its length.
     m_passwordState->setText(set ? QStringLiteral("********") : QString());
-    m_passwordState->setPlaceholderText(set ? QString() : uiText("Kein Kennwort festgelegt"));
+    const QString none = uiText("Kein Kennwort festgelegt");
+    m_passwordState->setPlaceholderText(set ? QString() : none);
+    // Wide enough for the note in every language, with the frame's margins.
+    m_passwordState->setMinimumWidth(m_passwordState->fontMetrics().horizontalAdvance(none) + 24);
 }
 
 void CEinstellungenDlg::choosePassword()

@@ -12,6 +12,12 @@ QStringList& queuedNames()
     return names;
 }
 
+QString& proposal()
+{
+    static QString path;
+    return path;
+}
+
 } // namespace
 
 namespace FileDialog {
@@ -19,6 +25,7 @@ namespace FileDialog {
 QString getSaveFileName(QWidget* parent, const QString& title, const QString& proposedPath, const QString& filter,
                         const QString& defaultSuffix)
 {
+    proposal() = proposedPath;
     if (!queuedNames().isEmpty()) {
         QString name = queuedNames().takeFirst();
         if (!name.isEmpty() && !defaultSuffix.isEmpty() && QFileInfo(name).suffix().isEmpty()) {
@@ -37,13 +44,20 @@ QString getSaveFileName(QWidget* parent, const QString& title, const QString& pr
     return dialog.selectedFiles().constFirst();
 }
 
-QString getOpenFileName(QWidget* parent, const QString& title, const QString& folder, const QString& filter)
+QString getOpenFileName(QWidget* parent, const QString& title, const QString& folder, const QString& filter,
+                        bool details)
 {
+    proposal() = folder;
     if (!queuedNames().isEmpty())
         return queuedNames().takeFirst();
     QFileDialog dialog(parent, title, folder, filter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
+    if (details) {
+        dialog.setViewMode(QFileDialog::Detail);
+        // Room for the date column, which tells one backup from the next.
+        dialog.resize(820, 480);
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
@@ -62,6 +76,11 @@ void clearNextFileNames()
 bool hasNextFileName()
 {
     return !queuedNames().isEmpty();
+}
+
+QString lastProposal()
+{
+    return proposal();
 }
 
 } // namespace FileDialog

@@ -25,10 +25,15 @@ CUniSymbolWaehlenDlg::CUniSymbolWaehlenDlg(int symbol, QWidget* parent) : QDialo
     m_list->setWordWrap(true);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setFrameShape(QFrame::NoFrame);
+    // Each picture is named for what it shows; a name missing from the list falls back
+    // to its number.
+    const QStringList names = plainText(idText(99780)).split(QLatin1Char('|'));
     const QString format = idText(29076);
     for (int i = 0; i < SymbolStrip::Count; ++i) {
         QString text = format;
         text.replace(QLatin1String("%d"), QString::number(i + 1));
+        if (i < names.size() && !names[i].trimmed().isEmpty())
+            text = names[i].trimmed();
         auto* item = new QListWidgetItem(SymbolStrip::icon(i), plainText(text), m_list);
         item->setData(Qt::UserRole, i);
         item->setToolTip(SymbolStrip::name(i));

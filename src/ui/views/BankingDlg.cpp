@@ -421,6 +421,41 @@ void CBankingDlg::fetch()
         updateHeaderAndFooter();
 }
 
+void CBankingDlg::importBankFile()
+{
+    if (ReadOnlyMode::blocks(Command::Fetch))
+        return;
+    auto takesFiles = [](const CBankingKonto& account) {
+        return account.m_kind == BankKind::Csv || (account.m_kind == BankKind::Paypal && account.m_paypalFromFiles);
+    };
+    CBankingKonto chosen;
+    bool found = false;
+    if (m_model.bankAccount() && chosen.Read(m_model.bankAccount()) && takesFiles(chosen)) {
+        found = true;
+    } else {
+        for (const CBankingKonto& account : TurnoverStore::LoadBankAccounts()) {
+            if (takesFiles(account)) {
+                chosen = account;
+                found = true;
+                break;
+            }
+        }
+    }
+    if (!found) {
+        ShowMessageId(99740, Info);
+        bankAccounts();
+        return;
+    }
+    chosen.m_typedPin.clear();
+    const bool fetched = fetchAccount(chosen);
+    m_model.loadBankAccounts();
+    fillAccountChooser();
+    if (fetched && m_model.tab() == TurnoverListModel::NewTab)
+        refill(true);
+    else
+        updateHeaderAndFooter();
+}
+
 void CBankingDlg::details()
 {
     const std::vector<uint32_t> ids = selectedIds();

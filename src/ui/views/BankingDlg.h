@@ -42,6 +42,11 @@ public:
     // Fills list, header and footer from the model's current rows.
     void refill(bool recognize);
 
+    // "Bankdatei importieren": reads a statement file into the bank account shown, when it
+    // takes files, or else into the first bank account that does; without one it says so
+    // and opens the bank accounts.
+    Q_INVOKABLE void importBankFile();
+
 signals:
     void commandRequested(int command);
 

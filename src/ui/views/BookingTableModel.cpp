@@ -6,6 +6,21 @@
 #include "ui/UiText.h"
 #include "ledger/BookingListModel.h"
 
+namespace {
+
+// The running balance follows the seven columns of the layout; it has no setting of its own.
+constexpr int BalanceColumn = BookingColumnCount;
+constexpr int BalanceTitleId = 99701;
+
+QString cellText(const BookingListModel& list, int row, int column)
+{
+    if (column == BalanceColumn)
+        return fromAnsi(list.balanceCell(row));
+    return fromAnsi(list.row(row).cells[static_cast<size_t>(column)]);
+}
+
+} // namespace
+
 BookingTableModel::BookingTableModel(BookingListModel& list, QObject* parent) : QAbstractTableModel(parent), m_list(list)
 {
 }
@@ -23,7 +38,7 @@ int BookingTableModel::rowCount(const QModelIndex& parent) const
 
 int BookingTableModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : BookingColumnCount;
+    return parent.isValid() ? 0 : BookingColumnCount + 1;
 }
 
 QVariant BookingTableModel::data(const QModelIndex& index, int role) const
@@ -35,9 +50,9 @@ QVariant BookingTableModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-        return plainListText(fromAnsi(row.cells[static_cast<size_t>(index.column())]));
+        return plainListText(cellText(m_list, index.row(), index.column()));
     case ListRowModel::RawTextRole:
-        return fromAnsi(row.cells[static_cast<size_t>(index.column())]);
+        return cellText(m_list, index.row(), index.column());
     case ListRowModel::KeyRole:
         return row.id;
     case ListRowModel::ImageRole:
@@ -47,9 +62,11 @@ QVariant BookingTableModel::data(const QModelIndex& index, int role) const
     case ListRowModel::RowKindRole:
         return static_cast<int>(listRowKind(fromAnsi(row.cells[0])));
     case Qt::TextAlignmentRole:
-        return QVariant::fromValue(
-            (BookingColumns::rightAligned(static_cast<BookingColumn>(index.column())) ? Qt::AlignRight : Qt::AlignLeft) |
-            Qt::AlignVCenter);
+        return QVariant::fromValue((index.column() == BalanceColumn ||
+                                            BookingColumns::rightAligned(static_cast<BookingColumn>(index.column()))
+                                        ? Qt::AlignRight
+                                        : Qt::AlignLeft) |
+                                   Qt::AlignVCenter);
     default:
         return {};
     }
@@ -57,8 +74,14 @@ QVariant BookingTableModel::data(const QModelIndex& index, int role) const
 
 QVariant BookingTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || section < 0 || section >= BookingColumnCount) {
+    if (orientation != Qt::Horizontal || section < 0 || section > BalanceColumn) {
         return {};
+    }
+    if (section == BalanceColumn) {
+        if (role == Qt::DisplayRole) {
+            return plainText(idText(BalanceTitleId));
+        }
+        return role == Qt::TextAlignmentRole ? QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
     }
     const auto column = static_cast<BookingColumn>(section);
     if (role == Qt::DisplayRole) {
@@ -81,10 +104,12 @@ Qt::ItemFlags BookingTableModel::flags(const QModelIndex& index) const
 
 void BookingTableModel::sort(int column, Qt::SortOrder order)
 {
-    if (column < 0 || column >= BookingColumnCount) {
+    if (column < 0 || column > BalanceColumn) {
         return;
     }
+    // Balances run in date order, so sorting by them is sorting by date.
+    const auto by = column == BalanceColumn ? BookingColumn::Datum : static_cast<BookingColumn>(column);
     beginResetModel();
-    m_list.sort(static_cast<BookingColumn>(column), order == Qt::AscendingOrder);
+    m_list.sort(by, order == Qt::AscendingOrder);
     endResetModel();
 }

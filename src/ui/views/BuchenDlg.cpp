@@ -24,6 +24,7 @@
 #include <QClipboard>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -176,22 +177,23 @@ void CBuchenDlg::buildControls()
             choosePeriod();
         }
     });
-    m_back = new QToolButton(this);
-    m_back->setObjectName(QStringLiteral("periodBackButton"));
-    m_back->setArrowType(Qt::UpArrow);
-    m_back->setToolTip(uiText("Zeitraum zurück (Strg+Bild auf)"));
+    // The upper arrow goes forward in time, as every spin box counts up with it.
     m_forward = new QToolButton(this);
     m_forward->setObjectName(QStringLiteral("periodForwardButton"));
-    m_forward->setArrowType(Qt::DownArrow);
+    m_forward->setArrowType(Qt::UpArrow);
     m_forward->setToolTip(uiText("Zeitraum vor (Strg+Bild ab)"));
+    m_back = new QToolButton(this);
+    m_back->setObjectName(QStringLiteral("periodBackButton"));
+    m_back->setArrowType(Qt::DownArrow);
+    m_back->setToolTip(uiText("Zeitraum zurück (Strg+Bild auf)"));
     for (QToolButton* button : {m_back, m_forward}) {
         button->setFixedSize(18, 12);
         button->setFocusPolicy(Qt::NoFocus);
     }
     auto* spinner = new QVBoxLayout;
     spinner->setSpacing(0);
-    spinner->addWidget(m_back);
     spinner->addWidget(m_forward);
+    spinner->addWidget(m_back);
     connect(m_back, &QToolButton::clicked, this, [this] { stepPeriod(false); });
     connect(m_forward, &QToolButton::clicked, this, [this] { stepPeriod(true); });
     m_accounts = new CBitmapCombo(this);
@@ -207,6 +209,17 @@ void CBuchenDlg::buildControls()
     top->addSpacing(8);
     top->addWidget(m_accounts);
     layout->addLayout(top);
+
+    m_filter = new QLineEdit(this);
+    m_filter->setObjectName(QStringLiteral("filterEdit"));
+    m_filter->setClearButtonEnabled(true);
+    m_filter->setPlaceholderText(plainText(idText(99702)));
+    m_filter->setAccessibleName(plainText(idText(99702)));
+    connect(m_filter, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_model.setTextFilter(toAnsi(text));
+        refill();
+    });
+    layout->addWidget(m_filter);
 
     m_table = new BookingTableModel(m_model, this);
     m_list = new CNewListCtrl3(this);
@@ -314,6 +327,10 @@ void CBuchenDlg::applyColumns()
         colours.append(rgbColour(BookingColumns::colorRgb(columns.color[c])));
         m_list->setColumnHidden(i, !columns.visible[c]);
     }
+    // The running balance, when one account is shown, stands right of the seven columns.
+    widths.append(16);
+    colours.append(rgbColour(BookingColumns::colorRgb(0)));
+    m_list->setColumnHidden(BookingColumnCount, !m_model.showsBalance());
     m_list->rowDelegate()->setColumnBackgrounds(colours);
     m_list->setRelativeWidths(widths);
 }

@@ -16,6 +16,7 @@ class CHtmlTextCtrl;
 class CNewListCtrl3;
 class CBuchung;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QToolButton;
 
@@ -23,7 +24,9 @@ class QToolButton;
 // account and period (or of a search), the header with the period link, the period
 // spinner, the account chooser, the closing figure and the income/expense chart. The
 // rows, totals and texts come from BookingListModel; the view shows them and runs the
-// commands: new (a series of bookings), edit, delete, copy, paste, period, columns.
+// commands: new (a series of bookings), edit, delete, copy, paste, period, columns. A
+// filter field narrows the rows as the user types; with one account shown a running
+// balance stands right of the columns.
 class CBuchenDlg : public QWidget, public ExportableView
 {
     Q_OBJECT
@@ -93,6 +96,7 @@ private:
     CButtonBar* m_buttons = nullptr;
     QMenu* m_outputMenu = nullptr;
     CNewListCtrl3* m_list = nullptr;
+    QLineEdit* m_filter = nullptr;
     QLabel* m_statusLabel = nullptr;
     QLabel* m_statusValue = nullptr;
     int m_lastSelectionCount = 0;

@@ -8,12 +8,14 @@
 #include "ui/CommandIcons.h"
 #include "ui/MailClient.h"
 #include "ui/PrintSupport.h"
+#include "ui/SavedFiles.h"
 #include "ui/UiText.h"
 #include "ui/controls/NewDCPreview.h"
 #include "ui/dialogs/FileDialog.h"
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -282,16 +284,21 @@ void CUniDruckenDlg::print()
 
 bool CUniDruckenDlg::savePdf()
 {
-    const QString name = QString::fromStdString(pdfFileName(documentName()));
-    const QString proposed = lastPdfFolder().isEmpty() ? name : QDir(lastPdfFolder()).filePath(name);
+    return savePdfOf(shownDocument(), this);
+}
+
+bool CUniDruckenDlg::savePdfOf(const PrintDocument& document, QWidget* parent)
+{
+    const QString name = fromAnsi(pdfFileName(documentName()));
+    const QString folder = lastPdfFolder().isEmpty() ? SavedFiles::documentsFolder() : lastPdfFolder();
     const QString path =
-        FileDialog::getSaveFileName(this, idText(PdfFileTextId), proposed,
+        FileDialog::getSaveFileName(parent, idText(PdfFileTextId), QDir(folder).filePath(name),
                                     idText(PdfFileTextId) + QStringLiteral(" (*.pdf)"), QStringLiteral("pdf"));
     if (path.isEmpty()) {
         return false;
     }
     std::string error;
-    if (!ExportPdf(shownDocument(), path.toStdString(), error)) {
+    if (!ExportPdf(document, QFile::encodeName(path).toStdString(), error)) {
         // A file that could not be made is said, not passed over in silence.
         if (!error.empty()) {
             ShowMessage(LoadText(PdfFailedTextId) + "<br><br>" + toAnsi(QString::fromStdString(error)),
@@ -300,6 +307,7 @@ bool CUniDruckenDlg::savePdf()
         return false;
     }
     lastPdfFolder() = QFileInfo(path).absolutePath();
+    SavedFiles::offerToOpen(path, parent);
     return true;
 }
 

@@ -44,6 +44,12 @@ public:
     // Pages from 0; out of range is clamped.
     void showPage(int page);
 
+    // Asks where to save the shown document as a PDF file and writes it.
+    bool savePdf();
+    // Saves a document as a PDF file named after documentName(), asked for in the folder of
+    // the last PDF or in the user's documents folder; offers to open it afterwards.
+    static bool savePdfOf(const PrintDocument& document, QWidget* parent);
+
 signals:
     void commandRequested(int command);
 
@@ -57,7 +63,6 @@ private:
     void toggleLandscape();
     void toggleZoom();
     void print();
-    bool savePdf();
     void mailPdf();
 
     QLabel* m_pageLabel = nullptr;

@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
 
 // The booking list view with its entry dialog: a series typed from the keyboard, the
 // checks of OK in their order, placing a booking outside the period, deleting below and
@@ -42,6 +43,8 @@ private slots:
     void columnSettings();
     void standardBookingsAndSplit();
     void plannedRowsAreGrey();
+    void filterAndBalance();
+    void spinnerUpGoesForward();
     void screenshots();
 
 private:
@@ -317,6 +320,10 @@ void TestBuchenDlg::entryKeysAndDiscardQuestion()
     second.show();
     QVERIFY(QTest::qWaitForWindowExposed(&second));
     m_book->sink.clear();
+    // A look at the other kinds changes the kind, the category and its note, but nothing
+    // the user typed: no question either.
+    second.chooseKind(BookingKind::Transfer);
+    second.chooseKind(BookingKind::Income);
     QTest::keyClick(second.findChild<DateField*>(QStringLiteral("dateField"))->edit(), Qt::Key_Escape);
     QVERIFY(m_book->sink.texts.empty());
     QVERIFY(!second.isVisible());
@@ -572,6 +579,72 @@ void TestBuchenDlg::plannedRowsAreGrey()
         ++checked;
     }
     QCOMPARE(checked, 3);
+}
+
+// One account shown: a balance column after each booking; the filter field narrows the rows
+// as the user types and the balances stay those of the whole list.
+void TestBuchenDlg::filterAndBalance()
+{
+    CBuchenDlg* view = makeView();
+    QVERIFY(view);
+    auto* accounts = view->findChild<QComboBox*>(QStringLiteral("accountCombo"));
+    QVERIFY(accounts);
+    const int giroItem = accounts->findText(QStringLiteral("Girokonto"));
+    QVERIFY(giroItem > 0);
+    accounts->setCurrentIndex(giroItem);
+    emit accounts->activated(giroItem);
+    QAbstractItemModel* model = view->list()->model();
+    const int balance = BookingColumnCount;
+    QCOMPARE(model->headerData(balance, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Saldo"));
+    QVERIFY(!view->list()->isColumnHidden(balance));
+    auto cellOf = [&](const QString& note) {
+        for (int r = 0; r < model->rowCount(); ++r) {
+            if (model->index(r, static_cast<int>(BookingColumn::Notiz)).data().toString() == note)
+                return model->index(r, balance).data().toString();
+        }
+        return QStringLiteral("(no row)");
+    };
+    QCOMPARE(model->rowCount(), 3);
+    QCOMPARE(model->index(0, balance).data().toString(), QStringLiteral("1.000,00"));
+    QCOMPARE(cellOf(QStringLiteral("Miete Wohnung")), QStringLiteral("250,00"));
+    QCOMPARE(cellOf(QStringLiteral("Gehalt")), QStringLiteral("2.750,00"));
+
+    auto* filter = view->findChild<QLineEdit*>(QStringLiteral("filterEdit"));
+    QVERIFY(filter);
+    filter->setFocus();
+    QTest::keyClicks(filter, QStringLiteral("mie"));
+    QCOMPARE(model->rowCount(), 1);
+    QCOMPARE(cellOf(QStringLiteral("Miete Wohnung")), QStringLiteral("250,00"));
+    QCOMPARE(view->findChild<QLabel*>(QStringLiteral("statusLabel"))->text(), QStringLiteral("Summe:"));
+    filter->clear();
+    QTest::keyClicks(filter, QStringLiteral("2500"));
+    QCOMPARE(model->rowCount(), 1);
+    QCOMPARE(cellOf(QStringLiteral("Gehalt")), QStringLiteral("2.750,00"));
+    filter->clear();
+    QCOMPARE(model->rowCount(), 3);
+    QCOMPARE(view->findChild<QLabel*>(QStringLiteral("statusLabel"))->text(), QStringLiteral("Monatsende:"));
+
+    // All accounts: no balance of one account to show.
+    accounts->setCurrentIndex(0);
+    emit accounts->activated(0);
+    QVERIFY(view->list()->isColumnHidden(balance));
+}
+
+void TestBuchenDlg::spinnerUpGoesForward()
+{
+    CBuchenDlg* view = makeView();
+    QVERIFY(view);
+    auto* forward = view->findChild<QToolButton*>(QStringLiteral("periodForwardButton"));
+    auto* back = view->findChild<QToolButton*>(QStringLiteral("periodBackButton"));
+    QVERIFY(forward && back);
+    QCOMPARE(forward->arrowType(), Qt::UpArrow);
+    QVERIFY(forward->geometry().top() < back->geometry().top());
+    const Date start = view->model().period().start();
+    QTest::mouseClick(forward, Qt::LeftButton);
+    QCOMPARE(view->model().period().start().month, start.month % 12 + 1);
+    QTest::mouseClick(back, Qt::LeftButton);
+    QTest::mouseClick(back, Qt::LeftButton);
+    QCOMPARE(view->model().period().start().month, (start.month + 10) % 12 + 1);
 }
 
 void TestBuchenDlg::screenshots()

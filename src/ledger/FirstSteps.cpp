@@ -1,0 +1,16 @@
+#include "ledger/FirstSteps.h"
+
+#include "store/Buchung.h"
+
+namespace FirstSteps {
+
+bool bookHasBookings()
+{
+    CBuchung booking;
+    if (!booking.Next())
+        return false;
+    booking.StopIteration();
+    return true;
+}
+
+} // namespace FirstSteps
