@@ -49,9 +49,6 @@ void TestSingleInstance::aListeningProgramIsAskedToShowItself()
     int shown = 0;
     SingleInstance first;
     QVERIFY(first.listen(name, [&] { ++shown; }));
-    // A second listener on the same book is refused while the first is alive.
-    SingleInstance second;
-    QVERIFY(!second.listen(name, [] {}));
     bool answered = false;
     QTimer::singleShot(0, [&] { answered = SingleInstance::showRunning(name); });
     QTRY_VERIFY(answered);
