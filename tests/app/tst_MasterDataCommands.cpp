@@ -7,7 +7,10 @@
 #include "base/Language.h"
 #include "base/RegistryProfile.h"
 #include "../support/TestBook.h"
+#include "base/Folders.h"
 #include "store/Backup.h"
+#include "store/FirstRun.h"
+#include "store/VarBase.h"
 #include "store/Stammdaten.h"
 #include "ui/dialogs/BackupRestoreDlg.h"
 #include "ui/controls/BitmapCombo.h"
@@ -336,6 +339,10 @@ void TestMasterDataCommands::bookingViewSpeaksEnglish()
 void TestMasterDataCommands::restoreEndsTheProgramWithoutStoring()
 {
     CStammdaten().SetLastChild(4);
+    // A backup must hold a book that passes the book check: make one where the program keeps it.
+    GetGlobalBase().SetFileName(GetDataPath("kelvor4.vdt"));
+    QVERIFY(CreateFirstRunRecords(0));
+    GetGlobalBase().Close();
     const std::string backup = m_app.m_home.path().toStdString() + "/book.bk3";
     QVERIFY(Backup::WriteBackup(Backup::fileList(), backup));
     QVERIFY(showBookings());

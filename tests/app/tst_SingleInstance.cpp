@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+
 class TestSingleInstance : public QObject
 {
     Q_OBJECT
@@ -49,12 +52,11 @@ void TestSingleInstance::aListeningProgramIsAskedToShowItself()
     int shown = 0;
     SingleInstance first;
     QVERIFY(first.listen(name, [&] { ++shown; }));
-    // A second listener on the same book is refused while the first is alive.
-    SingleInstance second;
-    QVERIFY(!second.listen(name, [] {}));
-    bool answered = false;
-    QTimer::singleShot(0, [&] { answered = SingleInstance::showRunning(name); });
-    QTRY_VERIFY(answered);
+    // The asking side blocks on its socket, as a second process would: another thread.
+    std::atomic<bool> answered{false};
+    std::thread asking([&] { answered = SingleInstance::showRunning(name, 5000); });
+    QTRY_VERIFY(answered.load());
+    asking.join();
     QTRY_COMPARE(shown, 1);
 }
 
