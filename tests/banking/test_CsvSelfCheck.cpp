@@ -324,6 +324,8 @@ TEST_F(CsvSelfCheckBook, AsksBeforeLeavingLinesOutAndBeforeABalanceThatDoesNotAg
     body += "13.03.2025;Laden;Einkauf;k. A.\n";
     const std::string path = writeFile("leftout.csv", head + body);
     const CsvImportSettings settings = recognised(path);
+    // "k. A." has a full stop but is no number: the decimal commas of the rest decide.
+    EXPECT_EQ(settings.decimalMark, static_cast<int>(CsvText::DecimalMark::Comma));
 
     sink.answers = {MessageResult::No};
     FileImportResult r = import(path, settings);

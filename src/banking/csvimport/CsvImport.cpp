@@ -211,6 +211,8 @@ std::string LeaveOutQuestionText(const CsvParseResult& parsed)
     for (const CsvLeftOut& l : parsed.leftOut)
         if (l.reason != CsvLeftOutReason::Pending)
             listed.push_back(l);
+    if (listed.size() == 1)
+        return FillText(99253, {LeftOutListText(listed, 12), std::to_string(parsed.rows.size())});
     return FillText(99222, {std::to_string(listed.size()), LeftOutListText(listed, 12),
                             std::to_string(parsed.rows.size())});
 }

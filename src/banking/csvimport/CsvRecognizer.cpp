@@ -178,6 +178,9 @@ DecimalMark decideDecimalMark(const std::vector<std::string>& values, bool named
     bool commaDecimal = false, pointDecimal = false, pointGroups = false, commaGroups = false;
     for (const std::string& v : values) {
         const std::string n = numberPart(v);
+        // Words with a full stop ("k. A.") say nothing about the numbers.
+        if (std::none_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
         const size_t comma = n.rfind(',');
         const size_t point = n.rfind('.');
         if (comma != std::string::npos && (point == std::string::npos || comma > point)) {
