@@ -66,7 +66,7 @@ private:
 };
 
 bool RecordImages::locate(CVarBase& base, const std::vector<Key>& keys,
-                          std::unordered_map<Key, std::vector<Run>, KeyHash>& runs)
+                          std::unordered_map<Key, std::vector<Run>, KeyHash>& runs, bool withPayload)
 {
     if (!base.indexLoaded() && !base.LoadIndex())
         return false;
@@ -77,30 +77,54 @@ bool RecordImages::locate(CVarBase& base, const std::vector<Key>& keys,
     }
     const std::vector<uint32_t>& index = base.indexEntries();
     const uint32_t whole = base.wholeBlockCount();
-    std::vector<uint8_t> blocks;
-    for (size_t i = 1; i < index.size(); ++i) {
-        const uint32_t id = index[i];
-        if (id == 0)
+    const uint32_t total = std::min<uint64_t>(base.GetBlockCount(), index.size());
+    const uint32_t windowBlocks = CVarBase::WindowBlocks;
+    std::vector<uint8_t> window(size_t(windowBlocks) * BlockSize);
+    std::vector<uint8_t> spill;
+    for (uint32_t first = 1; first < total; first += windowBlocks) {
+        const uint32_t count = std::min(windowBlocks, total - first);
+        bool wanted = false;
+        for (uint32_t i = first; i < first + count && !wanted; ++i)
+            wanted = index[i] != 0 && typesById.count(index[i]) != 0;
+        if (!wanted)
             continue;
-        auto it = typesById.find(id);
-        if (it == typesById.end())
-            continue;
-        uint8_t head[BlockSize];
-        if (!base.ReadBlocks(1, uint32_t(i), head))
+        if (!base.ReadBlocks(count, first, window.data()))
             return false;
-        const uint32_t n = head[2];
-        if (head[1] != 0 || n == 0 || le32(head + 4) != id || i + n > whole)
-            continue;
-        const int type = head[3];
-        if (std::find(it->second.begin(), it->second.end(), type) == it->second.end())
-            continue;
-        blocks.resize(size_t(n) * BlockSize);
-        if (!base.ReadBlocks(n, uint32_t(i), blocks.data()))
-            return false;
-        if (!completeRun(blocks.data(), n, type, id))
-            continue;
-        runs[Key{type, id}].push_back(Run{uint32_t(i), n, blocks[0] == 2});
-        i += n - 1;
+        for (uint32_t i = first; i < first + count; ++i) {
+            const uint32_t id = index[i];
+            if (id == 0)
+                continue;
+            auto it = typesById.find(id);
+            if (it == typesById.end())
+                continue;
+            const uint8_t* head = window.data() + size_t(i - first) * BlockSize;
+            const uint32_t n = head[2];
+            if (head[1] != 0 || n == 0 || le32(head + 4) != id || uint64_t(i) + n > whole)
+                continue;
+            const int type = head[3];
+            if (std::find(it->second.begin(), it->second.end(), type) == it->second.end())
+                continue;
+            const uint8_t* run = head;
+            if (i + n > first + count) {
+                spill.resize(size_t(n) * BlockSize);
+                if (!base.ReadBlocks(n, i, spill.data()))
+                    return false;
+                run = spill.data();
+            }
+            if (!completeRun(run, n, type, id))
+                continue;
+            Run found{i, n, run[0] == 2, {}};
+            if (withPayload) {
+                const uint32_t used = std::min(n, MaxPayloadBlocks);
+                found.payload.resize(size_t(used) * PayloadSize);
+                for (uint32_t k = 0; k < used; ++k)
+                    std::memcpy(found.payload.data() + size_t(k) * PayloadSize, run + size_t(k) * BlockSize + 8,
+                                PayloadSize);
+                found.payload.resize(ChangeJournal::trimmedLength(found.payload.data(), found.payload.size()));
+            }
+            runs[Key{type, id}].push_back(std::move(found));
+            i += n - 1;
+        }
     }
     return true;
 }
@@ -111,29 +135,20 @@ bool RecordImages::read(CVarBase& base, const std::vector<Key>& keys, States& ou
     if (!batch.active())
         return false;
     std::unordered_map<Key, std::vector<Run>, KeyHash> runs;
-    if (!locate(base, keys, runs))
+    if (!locate(base, keys, runs, true))
         return false;
-    std::vector<uint8_t> blocks;
-    for (const auto& [key, list] : runs) {
+    for (auto& [key, list] : runs) {
         State& state = out[key];
         state = State();
         // The live copy: the one not marked as moving, else a marked one left alone.
-        const Run* live = nullptr;
-        for (const Run& r : list) {
+        Run* live = nullptr;
+        for (Run& r : list) {
             if (!live || (live->moving && !r.moving))
                 live = &r;
         }
         if (!live)
             continue;
-        blocks.resize(size_t(live->count) * BlockSize);
-        if (!base.ReadBlocks(live->count, live->first, blocks.data()))
-            return false;
-        const uint32_t used = std::min(live->count, MaxPayloadBlocks);
-        state.bytes.resize(size_t(used) * PayloadSize);
-        for (uint32_t k = 0; k < used; ++k)
-            std::memcpy(state.bytes.data() + size_t(k) * PayloadSize, blocks.data() + size_t(k) * BlockSize + 8,
-                        PayloadSize);
-        state.bytes.resize(ChangeJournal::trimmedLength(state.bytes.data(), state.bytes.size()));
+        state.bytes = std::move(live->payload);
         state.present = true;
     }
     return true;
@@ -163,12 +178,20 @@ bool RecordImages::apply(CVarBase& base, const States& states)
     }
     std::sort(clear.begin(), clear.end(),
               [](const auto& a, const auto& b) { return a.first.first < b.first.first; });
-    std::vector<uint8_t> zeros;
-    for (const auto& [run, key] : clear) {
-        zeros.assign(size_t(run.count) * BlockSize, 0);
-        if (!base.WriteBlocks(run.count, run.first, zeros.data()))
-            return false;
-        base.SetIndex(run.first, run.count, 0);
+    // Neighbouring runs are freed by one write (an import's records lie side by side).
+    const std::vector<uint8_t> zeros(size_t(CVarBase::WindowBlocks) * BlockSize, 0);
+    for (size_t i = 0; i < clear.size();) {
+        const uint32_t start = clear[i].first.first;
+        uint32_t end = start + clear[i].first.count;
+        for (++i; i < clear.size() && clear[i].first.first == end && end - start < CVarBase::WindowBlocks; ++i)
+            end += clear[i].first.count;
+        for (uint32_t at = start; at < end;) {
+            const uint32_t n = std::min(end - at, CVarBase::WindowBlocks);
+            if (!base.WriteBlocks(n, at, zeros.data()))
+                return false;
+            base.SetIndex(at, n, 0);
+            at += n;
+        }
     }
     for (const auto& [key, state] : states) {
         if (!state.present)

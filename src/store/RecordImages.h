@@ -45,9 +45,11 @@ private:
         uint32_t first = 0;
         uint32_t count = 0;
         bool moving = false;
+        std::vector<uint8_t> payload; // with withPayload: the joined payloads, trailing zeros dropped
     };
-    // The complete runs of every key, found through the index in one pass.
+    // The complete runs of every key, found through the index in one pass over the file's
+    // windows (a few large reads rather than one per record).
     static bool locate(CVarBase& base, const std::vector<Key>& keys,
-                       std::unordered_map<Key, std::vector<Run>, KeyHash>& runs);
+                       std::unordered_map<Key, std::vector<Run>, KeyHash>& runs, bool withPayload = false);
     friend class RawRecord;
 };

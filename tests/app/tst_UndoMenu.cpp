@@ -11,6 +11,7 @@
 #include "ui/views/BuchenDlg.h"
 
 #include <QAction>
+#include <QDir>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -38,6 +39,7 @@ private:
 void TestUndoMenu::initTestCase()
 {
     QVERIFY(m_app.prepare());
+    QVERIFY(QDir().mkpath(QString::fromStdString(GetBaseFolder() + "daten")));
     GetGlobalBase().SetFileName(GetBaseFolder() + "daten/kelvor4.vdt");
     QVERIFY(CreateFirstRunRecords(GetLanguage()));
     GetMasterData().reload();

@@ -509,6 +509,7 @@ TEST_F(UndoTest, ADamagedJournalIsSetAsideAndTheHistoryStartsAnew)
     EXPECT_TRUE(m_notices[0].warning);
     EXPECT_TRUE(GetUndoHistory().steps().empty());
     EXPECT_TRUE(std::ifstream(journalPath() + ".damaged").good());
+    b.m_amount = 5;
     ASSERT_TRUE(b.Write());
     EXPECT_EQ(GetUndoHistory().steps().size(), 1u);
 }
