@@ -208,7 +208,9 @@ void TestPickers::symbolPicker()
     int symbol = 5;
     onNextDialog<CUniSymbolWaehlenDlg>([](CUniSymbolWaehlenDlg* d) {
         QCOMPARE(d->list()->currentRow(), 5);
-        QCOMPARE(d->list()->item(5)->text(), QStringLiteral("Symbol 6"));
+        // Named for what it shows, not by its number.
+        QCOMPARE(d->list()->item(5)->text(), QStringLiteral("Bankgebäude"));
+        QCOMPARE(d->list()->item(63)->text(), QStringLiteral("Strom"));
         QTest::keyClick(d->list(), Qt::Key_Right);
         d->accept();
     });

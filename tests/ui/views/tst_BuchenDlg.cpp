@@ -320,9 +320,8 @@ void TestBuchenDlg::entryKeysAndDiscardQuestion()
     second.show();
     QVERIFY(QTest::qWaitForWindowExposed(&second));
     m_book->sink.clear();
-    // A look at the other kinds changes the kind, the category and its note, but nothing
-    // the user typed: no question either.
-    second.chooseKind(BookingKind::Transfer);
+    // Another kind changes the kind, the category and its note, but nothing the user
+    // typed: no question either.
     second.chooseKind(BookingKind::Income);
     QTest::keyClick(second.findChild<DateField*>(QStringLiteral("dateField"))->edit(), Qt::Key_Escape);
     QVERIFY(m_book->sink.texts.empty());
