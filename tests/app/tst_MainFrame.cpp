@@ -90,7 +90,7 @@ void TestMainFrame::showViewSwitchesAndRejectsUnknownIndexes()
     QVERIFY(m_frame->ShowView(4));
     QCOMPARE(m_frame->currentView(), 4);
     QTRY_VERIFY(first.isNull()); // the old view is destroyed
-    for (int bad : {-1, 11, 12, 100, 102}) {
+    for (int bad : {-1, 11, 13, 100, 102}) { // 12 is the first-steps page
         QVERIFY(!m_frame->ShowView(bad));
         QCOMPARE(m_frame->currentView(), 4);
     }

@@ -6,6 +6,7 @@
 #include "app/ViewRegistry.h"
 #include "base/Language.h"
 #include "base/RegistryProfile.h"
+#include "base/StringTable.h"
 #include "../support/TestBook.h"
 #include "base/Folders.h"
 #include "store/Backup.h"
@@ -19,6 +20,7 @@
 #include "ui/views/BuchenDlg.h"
 #include "ui/views/OptionDlg.h"
 
+#include <QFileInfo>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -359,7 +361,12 @@ void TestMasterDataCommands::restoreEndsTheProgramWithoutStoring()
     QTRY_VERIFY(!m_frame->isVisible());
     setMessageSink(nullptr);
     QCOMPARE(seen, QStringLiteral("backupRestoreDialog"));
-    QCOMPARE(sink.shownIds({330, 331}), (std::vector<int>{330, 331}));
+    // The question names the backup (its heading is string 330's); then string 331.
+    QCOMPARE(sink.shownIds({99770, 331}), (std::vector<int>{331}));
+    QCOMPARE(sink.texts.size(), size_t(2));
+    QVERIFY(sink.texts.front().rfind(LoadText(330).substr(0, 60), 0) == 0);
+    QVERIFY(sink.texts.front().find(QFileInfo(QString::fromStdString(backup)).fileName().toStdString()) !=
+            std::string::npos);
     QCOMPARE(CStammdaten().GetLastChild(), 4);
 }
 

@@ -78,10 +78,13 @@ TEST_F(BookingsCommand, PrintsTheListAsTheModelBuildsIt)
         EXPECT_EQ(lines[0][0], cp1252ToUtf8(model.headerText()));
         for (int r = 0; r < model.rowCount(); ++r) {
             const auto& fields = lines[static_cast<size_t>(r) + 1];
-            ASSERT_EQ(fields.size(), 8u);
+            // One account shown: its running balance follows the seven cells.
+            ASSERT_EQ(fields.size(), account ? 9u : 8u);
             EXPECT_EQ(fields[0], std::to_string(model.row(r).id));
             for (int c = 1; c < BookingColumnCount; ++c) // the date's format is the user's
                 EXPECT_EQ(fields[static_cast<size_t>(c) + 1], cp1252ToUtf8(model.row(r).cells[static_cast<size_t>(c)]));
+            if (account)
+                EXPECT_EQ(fields[8], cp1252ToUtf8(model.balanceCell(r)));
         }
         const auto& status = lines[lines.size() - 3];
         EXPECT_EQ(status[0], cp1252ToUtf8(model.statusLabel({})));

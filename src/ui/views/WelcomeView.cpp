@@ -6,7 +6,6 @@
 #include "ui/controls/EAStatCtrl.h"
 
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -60,17 +59,7 @@ WelcomeView::WelcomeView(QWidget* parent) : QWidget(parent)
     pal.setColor(QPalette::Window, Theme::groundOnScreen(Qt::white));
     setPalette(pal);
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    auto* page = new QWidget(scroll);
-    page->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setWidget(page);
-    outer->addWidget(scroll);
-
+    QWidget* page = this;
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(32, 24, 32, 16);
     layout->setSpacing(14);

@@ -202,8 +202,10 @@ void TestUniDruckenDlg::savePdfThroughTheFileDialog()
     CUniDruckenDlg* view = makeView();
     const QString target = QString::fromStdString(m_book->m_dir) + QStringLiteral("/bericht");
     FileDialog::setNextFileName(target);
+    CUniBoxDlg::setNextAnswer(MessageResult::Ok); // the saved file is offered for opening
     QVERIFY(view->handleCommand(53290));
     QVERIFY(QFile::exists(target + QStringLiteral(".pdf")));
+    QVERIFY(m_book->sink.texts.back().find("bericht.pdf") != std::string::npos);
     Poppler::Document* pdf = Poppler::Document::load(target + QStringLiteral(".pdf")).release();
     QVERIFY(pdf);
     QCOMPARE(pdf->numPages(), 2);
@@ -240,11 +242,14 @@ void TestUniDruckenDlg::withoutMailProgramTheUserMaySaveInstead()
     fakeMailProgram(3); // xdg-email's answer when no mail program is set up
     const QString target = QString::fromStdString(m_book->m_dir) + QStringLiteral("/gespeichert.pdf");
     CUniBoxDlg::setNextAnswer(MessageResult::Yes);
+    CUniBoxDlg::setNextAnswer(MessageResult::Ok); // the saved file is offered for opening
     FileDialog::setNextFileName(target);
     QVERIFY(view->handleCommand(53292));
     QTRY_VERIFY(QFile::exists(target));
-    QVERIFY(CUniBoxDlg::lastText().find("Kein E-Mail-Programm gefunden") != std::string::npos);
-    QCOMPARE(CUniBoxDlg::lastStyle() & MessageStyle::ButtonMask, MessageStyle::YesNo);
+    QTRY_COMPARE(m_book->sink.texts.size(), size_t(2));
+    QVERIFY(m_book->sink.texts[0].find("Kein E-Mail-Programm gefunden") != std::string::npos);
+    QCOMPARE(m_book->sink.styles[0] & MessageStyle::ButtonMask, MessageStyle::YesNo);
+    QVERIFY(m_book->sink.texts[1].find("gespeichert.pdf") != std::string::npos);
 }
 
 // The PDF's page and the preview's page, both at 72 pixels per inch, blurred into cells of
