@@ -393,7 +393,8 @@ std::string restoreFrom(const std::string& path, size_t* restored, bool& foreign
     CVarBase& store = GetGlobalBase();
     store.SetFileName(store.GetFileName());
     // The history belonged to the book that was replaced.
-    GetUndoHistory().clear();
+    if (GetUndoHistory().isOpen())
+        GetUndoHistory().clear();
     if (restored)
         *restored = slots.size();
     return {};

@@ -52,14 +52,17 @@ TEST_F(BackupCliTest, BackupChecksAndRestoresTheBook)
 
     std::string out;
     EXPECT_EQ(run(book, "check-backup '" + file + "'", &out), 0);
-    EXPECT_EQ(out, "daten/kelvor4.vdt\t" + std::to_string(original.size()) + " bytes\ncomplete: 1 entry\n");
+    // The book's undo history goes with it.
+    const std::string history = slurp(book + "/daten/kelvor4.jnl");
+    EXPECT_EQ(out, "daten/kelvor4.vdt\t" + std::to_string(original.size()) + " bytes\ndaten/kelvor4.jnl\t" +
+                       std::to_string(history.size()) + " bytes\ncomplete: 2 entries\n");
 
     // Into a folder that does not exist yet, and over a book that changed.
     ASSERT_EQ(run(m_dir + "/fresh", "restore '" + file + "'"), 0);
     EXPECT_EQ(slurp(m_dir + "/fresh/daten/kelvor4.vdt"), original);
     std::ofstream(book + "/daten/kelvor4.vdt", std::ios::app) << std::string(256, 'x');
     ASSERT_EQ(run(book, "restore '" + file + "'", &out), 0);
-    EXPECT_EQ(out, "restored 1 file from " + file + "\n");
+    EXPECT_EQ(out, "restored 2 files from " + file + "\n");
     EXPECT_EQ(slurp(book + "/daten/kelvor4.vdt"), original);
 
     // A cut-off backup is reported and restores nothing.

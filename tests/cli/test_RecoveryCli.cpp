@@ -2,6 +2,7 @@
 // protected book wants its password, a backup whose book fails the check is called
 // unusable, and every run finishes a restore that a crash cut short and says so.
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -140,9 +141,11 @@ TEST_F(RecoveryCliTest, CheckBackupRunsTheBookCheck)
     const std::string file = m_dir + "/b.bk3";
     ASSERT_EQ(run("backup --out '" + file + "'"), 0) << err;
     ASSERT_EQ(run("check-backup '" + file + "'"), 0);
-    // Same shape, but the record file's blocks are garbage.
+    // Same shape, but the record file's blocks (the first entry, behind the 96-byte header)
+    // are garbage; the entries after it stay whole.
     std::string bytes = slurp(file);
-    for (size_t i = 96 + 256; i < bytes.size(); ++i)
+    const size_t bookEnd = std::min(bytes.size(), 96 + slurp(m_book + "/daten/kelvor4.vdt").size());
+    for (size_t i = 96 + 256; i < bookEnd; ++i)
         bytes[i] = static_cast<char>(0x7f);
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
     EXPECT_EQ(run("check-backup '" + file + "'"), 1);
