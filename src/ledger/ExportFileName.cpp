@@ -81,7 +81,7 @@ std::string backupName(const std::tm& local)
     const size_t dot = stem.rfind('.');
     if (dot != std::string::npos)
         stem.erase(dot);
-    char when[32];
+    char when[64];
     std::snprintf(when, sizeof when, "%04d-%02d-%02d %02d-%02d", local.tm_year + 1900, local.tm_mon + 1,
                   local.tm_mday, local.tm_hour, local.tm_min);
     return make(stem, when, "bk3");

@@ -2,6 +2,7 @@
 // options page until the right password is given (in any letter case), giving up ends the
 // program, and at the first start an earlier version's book found in a Wine prefix is
 // offered and carried over.
+#include <algorithm>
 #include "../support/TestBook.h"
 #include "app/Kelvor4App.h"
 #include "app/MainFrame.h"
@@ -122,7 +123,10 @@ void TestStartupGate::earlierVersionFoundAtFirstStartIsCarriedOver()
     whenModal<CDatenUebernahmeDlg>(
         [](CDatenUebernahmeDlg* dialog) { dialog->findChild<QPushButton*>(QStringLiteral("startButton"))->click(); });
     QVERIFY(start(base.path(), app)); // the recording sink answers the offer with its default, yes
-    QVERIFY(m_sink.shown(337));
+    // The offer may add that the transfer cannot be undone.
+    const std::string offer = LoadText(337);
+    QVERIFY(std::any_of(m_sink.texts.begin(), m_sink.texts.end(),
+                        [&](const std::string& t) { return t.compare(0, offer.size(), offer) == 0; }));
     QVERIFY(m_sink.shown(338));
     int bookings = 0;
     CBuchung booking;

@@ -139,8 +139,9 @@ TEST(Mt940Parser, DoubtfulTurnoverLinesAreMarkedNotGuessed)
         ASSERT_TRUE(CMt940Parser::ParseTurnoverLine(c.line, e)) << c.line;
         EXPECT_EQ(e.unreadable, c.unreadable) << c.line;
         EXPECT_EQ(e.amountTooLarge, c.tooLarge) << c.line;
-        if (c.unreadable || c.tooLarge)
+        if (c.unreadable || c.tooLarge) {
             EXPECT_EQ(e.amount, 0) << c.line;
+        }
     }
 }
 

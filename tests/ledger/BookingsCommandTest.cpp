@@ -83,8 +83,9 @@ TEST_F(BookingsCommand, PrintsTheListAsTheModelBuildsIt)
             EXPECT_EQ(fields[0], std::to_string(model.row(r).id));
             for (int c = 1; c < BookingColumnCount; ++c) // the date's format is the user's
                 EXPECT_EQ(fields[static_cast<size_t>(c) + 1], cp1252ToUtf8(model.row(r).cells[static_cast<size_t>(c)]));
-            if (account)
+            if (account) {
                 EXPECT_EQ(fields[8], cp1252ToUtf8(model.balanceCell(r)));
+            }
         }
         const auto& status = lines[lines.size() - 3];
         EXPECT_EQ(status[0], cp1252ToUtf8(model.statusLabel({})));

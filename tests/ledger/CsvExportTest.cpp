@@ -306,7 +306,8 @@ TEST_F(BookingsCsv, TheAmountColumnSumsToTheScreensTotal)
                 noteOnOneLine = noteOnOneLine || text == "Miete M\xE4rz";
         }
         EXPECT_EQ(sum, c.total);
-        if (c.account != bar)
+        if (c.account != bar) {
             EXPECT_TRUE(noteOnOneLine) << "a line break in a note becomes a blank";
+        }
     }
 }
