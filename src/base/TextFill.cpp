@@ -9,7 +9,7 @@
 
 namespace {
 
-struct Spec
+struct Placeholder
 {
     bool left = false;
     bool zero = false;
@@ -22,28 +22,28 @@ struct Spec
 };
 
 // Reads the placeholder at pattern[at] == '%'; false when it is none.
-bool readSpec(std::string_view pattern, size_t at, Spec& spec)
+bool readPlaceholder(std::string_view pattern, size_t at, Placeholder& ph)
 {
     size_t i = at + 1;
     for (; i < pattern.size(); ++i) {
         const char c = pattern[i];
         if (c == '-')
-            spec.left = true;
+            ph.left = true;
         else if (c == '0')
-            spec.zero = true;
+            ph.zero = true;
         else if (c == '+')
-            spec.plus = true;
+            ph.plus = true;
         else if (c == ' ')
-            spec.blank = true;
+            ph.blank = true;
         else if (c != '#')
             break;
     }
     for (; i < pattern.size() && pattern[i] >= '0' && pattern[i] <= '9'; ++i)
-        spec.width = std::min(spec.width * 10 + (pattern[i] - '0'), 1000);
+        ph.width = std::min(ph.width * 10 + (pattern[i] - '0'), 1000);
     if (i < pattern.size() && pattern[i] == '.') {
-        spec.precision = 0;
+        ph.precision = 0;
         for (++i; i < pattern.size() && pattern[i] >= '0' && pattern[i] <= '9'; ++i)
-            spec.precision = std::min(spec.precision * 10 + (pattern[i] - '0'), 1000);
+            ph.precision = std::min(ph.precision * 10 + (pattern[i] - '0'), 1000);
     }
     while (i < pattern.size() && std::string_view("hlzjtL").find(pattern[i]) != std::string_view::npos)
         ++i;
@@ -52,8 +52,8 @@ bool readSpec(std::string_view pattern, size_t at, Spec& spec)
     const char c = pattern[i];
     if (std::string_view("diuxXcsf%").find(c) == std::string_view::npos)
         return false;
-    spec.conversion = c;
-    spec.length = i + 1 - at;
+    ph.conversion = c;
+    ph.length = i + 1 - at;
     return true;
 }
 
@@ -77,42 +77,42 @@ std::string digitsOf(uint64_t value, int base, bool upper)
     return out;
 }
 
-std::string numberText(const Spec& spec, const TextArg& arg)
+std::string numberText(const Placeholder& ph, const TextArg& arg)
 {
     if (arg.isText())
         return arg.text();
-    if (spec.conversion == 'c')
+    if (ph.conversion == 'c')
         return std::string(1, static_cast<char>(arg.number()));
     std::string sign;
     std::string body;
-    if (spec.conversion == 'f') {
+    if (ph.conversion == 'f') {
         const double value = arg.fraction();
         if (!std::isfinite(value))
             return "0";
         char buffer[64];
         // The format here is our own literal; only the number comes from outside.
-        std::snprintf(buffer, sizeof buffer, "%.*f", std::clamp(spec.precision < 0 ? 6 : spec.precision, 0, 20),
+        std::snprintf(buffer, sizeof buffer, "%.*f", std::clamp(ph.precision < 0 ? 6 : ph.precision, 0, 20),
                       std::fabs(value));
         body = buffer;
         if (value < 0 && body.find_first_not_of("0.") != std::string::npos)
             sign = "-";
     } else {
         const int64_t value = arg.number();
-        const bool hex = spec.conversion == 'x' || spec.conversion == 'X';
+        const bool hex = ph.conversion == 'x' || ph.conversion == 'X';
         const uint64_t magnitude =
             value < 0 && !hex ? static_cast<uint64_t>(-(value + 1)) + 1 : static_cast<uint64_t>(value);
-        body = digitsOf(magnitude, hex ? 16 : 10, spec.conversion == 'X');
+        body = digitsOf(magnitude, hex ? 16 : 10, ph.conversion == 'X');
         if (value < 0 && !hex)
             sign = "-";
-        if (spec.precision >= 0 && static_cast<int>(body.size()) < spec.precision)
-            body.insert(0, static_cast<size_t>(spec.precision) - body.size(), '0');
+        if (ph.precision >= 0 && static_cast<int>(body.size()) < ph.precision)
+            body.insert(0, static_cast<size_t>(ph.precision) - body.size(), '0');
     }
-    if (sign.empty() && spec.plus)
+    if (sign.empty() && ph.plus)
         sign = "+";
-    else if (sign.empty() && spec.blank)
+    else if (sign.empty() && ph.blank)
         sign = " ";
-    if (spec.zero && !spec.left) {
-        const int room = spec.width - static_cast<int>(sign.size() + body.size());
+    if (ph.zero && !ph.left) {
+        const int room = ph.width - static_cast<int>(sign.size() + body.size());
         if (room > 0)
             body.insert(0, static_cast<size_t>(room), '0');
     }
@@ -127,30 +127,30 @@ std::string FillText(std::string_view pattern, std::initializer_list<TextArg> ar
     out.reserve(pattern.size() + 16);
     auto next = args.begin();
     for (size_t i = 0; i < pattern.size();) {
-        Spec spec;
-        if (pattern[i] != '%' || !readSpec(pattern, i, spec)) {
+        Placeholder ph;
+        if (pattern[i] != '%' || !readPlaceholder(pattern, i, ph)) {
             out.push_back(pattern[i]);
             ++i;
             continue;
         }
-        i += spec.length;
-        if (spec.conversion == '%') {
+        i += ph.length;
+        if (ph.conversion == '%') {
             out.push_back('%');
             continue;
         }
         std::string piece;
         if (next != args.end()) {
-            if (spec.conversion == 's') {
-                piece = next->isText() ? next->text() : numberText(Spec{}, *next);
-                if (spec.precision >= 0 && piece.size() > static_cast<size_t>(spec.precision))
-                    piece.resize(static_cast<size_t>(spec.precision));
+            if (ph.conversion == 's') {
+                piece = next->isText() ? next->text() : numberText(Placeholder{}, *next);
+                if (ph.precision >= 0 && piece.size() > static_cast<size_t>(ph.precision))
+                    piece.resize(static_cast<size_t>(ph.precision));
             } else {
-                piece = numberText(spec, *next);
+                piece = numberText(ph, *next);
             }
             ++next;
         }
-        const int pad = spec.width - static_cast<int>(piece.size());
-        if (pad > 0 && spec.left)
+        const int pad = ph.width - static_cast<int>(piece.size());
+        if (pad > 0 && ph.left)
             piece.append(static_cast<size_t>(pad), ' ');
         else if (pad > 0)
             piece.insert(0, static_cast<size_t>(pad), ' ');
@@ -167,12 +167,12 @@ bool TextPlaceholders(std::string_view pattern, std::string& kinds)
             ++i;
             continue;
         }
-        Spec spec;
-        if (!readSpec(pattern, i, spec))
+        Placeholder ph;
+        if (!readPlaceholder(pattern, i, ph))
             return false;
-        if (spec.conversion != '%')
-            kinds.push_back(kindOf(spec.conversion));
-        i += spec.length;
+        if (ph.conversion != '%')
+            kinds.push_back(kindOf(ph.conversion));
+        i += ph.length;
     }
     return true;
 }
