@@ -66,21 +66,7 @@ bool takeMarkWord(std::string& value, const std::string& mark)
 // A field lowered to letters and digits, umlauts spelled out: how key words are compared.
 std::string keyOf(const std::string& field)
 {
-    std::string out;
-    for (const char c : toLowerCp1252(field)) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
-            out += c;
-        else if (u == 0xE4)
-            out += "ae";
-        else if (u == 0xF6)
-            out += "oe";
-        else if (u == 0xFC)
-            out += "ue";
-        else if (u == 0xDF)
-            out += "ss";
-    }
-    return out;
+    return columnKey(field);
 }
 
 bool startsWith(const std::string& text, const char* word)

@@ -33,21 +33,7 @@ std::string sampleOf(const std::string& text)
 // A column name lowered, with blanks and punctuation dropped, umlauts spelled out.
 std::string normalName(const std::string& name)
 {
-    std::string out;
-    for (const char c : toLowerCp1252(name)) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
-            out += c;
-        else if (u == 0xE4)
-            out += "ae";
-        else if (u == 0xF6)
-            out += "oe";
-        else if (u == 0xFC)
-            out += "ue";
-        else if (u == 0xDF)
-            out += "ss";
-    }
-    return out;
+    return columnKey(name);
 }
 
 bool contains(const std::string& text, const char* word)

@@ -399,4 +399,23 @@ bool readDate(std::string_view field, DateOrder order, Date& date)
     return true;
 }
 
+std::string columnKey(const std::string& name)
+{
+    std::string out;
+    for (const char c : toLowerCp1252(name)) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+            out += c;
+        else if (u == 0xE4)
+            out += "ae";
+        else if (u == 0xF6)
+            out += "oe";
+        else if (u == 0xFC)
+            out += "ue";
+        else if (u == 0xDF)
+            out += "ss";
+    }
+    return out;
+}
+
 } // namespace CsvText

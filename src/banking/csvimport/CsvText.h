@@ -36,6 +36,9 @@ std::vector<Record> splitRecords(std::string_view text, char separator);
 
 // Fields trimmed of blanks, tabs and CR.
 std::string trimmed(std::string_view text);
+// A column name or mark lowered, blanks and punctuation dropped, umlauts spelled out, so
+// that "Buchungstag", "Buchungs-Tag" and "BUCHUNGSTAG" compare equal.
+std::string columnKey(const std::string& name);
 
 // How amount texts write their decimals.
 enum class DecimalMark : int32_t
